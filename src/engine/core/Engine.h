@@ -1,0 +1,199 @@
+// The engine: owns the scene's entities, the clocks, the systems and the frame.
+//
+// `step(realSeconds)` is the whole frame, shared by windowed and headless runs:
+//   1. systems' beginFrame (input, window and service events)
+//   2. fixed steps on scaled time: fixed-update hooks, then systems' fixedStep (physics and its events)
+//   3. background loads completed, start hooks, update hooks, due scheduled calls, routines resumed,
+//      systems' afterUpdate
+//   4. systems' animate (skeletons)
+//   5. late-update hooks (the camera follow)
+//   6. systems' render (world, UI, GUI pass, present)
+//   7. systems' endFrame, deferred destruction, a pending scene load
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Entity.h"
+#include "engine/core/Random.h"
+#include "engine/core/Resources.h"
+#include "engine/core/System.h"
+#include "engine/core/Template.h"
+#include "engine/core/Time.h"
+
+namespace engine {
+
+class Engine {
+public:
+    /// Builds a scene into the engine; returns false (after logging why) when the scene cannot load.
+    using SceneLoader = std::function<bool(Engine&, const std::string& sceneName)>;
+
+    explicit Engine(uint64_t seed = 5489u);
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // ---- Entities ----
+    /// A new, active, empty entity under `parent` (null: a root); its components awake as they are added.
+    Entity* createEntity(std::string name = "Entity", Entity* parent = nullptr);
+    /// Copies a template under `parent` at world `position` and `rotation` (degrees); components awake once
+    /// the whole copy exists. Null for a null template.
+    Entity* instantiate(const Template& tpl, Vec3 position, float rotation = 0, Entity* parent = nullptr);
+    Entity* instantiate(const TemplateRef& tpl, Vec3 position, float rotation = 0, Entity* parent = nullptr);
+    /// Destroys the entity and its descendants: at once for lookups and Refs, hooks and memory at frame end.
+    /// With a delay (game seconds) it happens later; destroying twice is harmless.
+    void destroy(Entity* entity, float delaySeconds = 0);
+    void destroy(Component* component);
+    /// Keeps a root entity (and its descendants) through scene loads.
+    void keepAlive(Entity* entity);
+
+    /// First active entity with this tag, in creation order, or null.
+    Entity* findWithTag(std::string_view tag) const;
+    /// Every active entity with this tag, in creation order.
+    std::vector<Entity*> findAllWithTag(std::string_view tag) const;
+    /// First active entity with this name, or null.
+    Entity* find(std::string_view name) const;
+    /// Live root entities in order.
+    const std::vector<Entity*>& roots() const { return roots_; }
+    /// Number of entities not destroyed.
+    size_t entityCount() const;
+
+    // ---- Scenes ----
+    void setSceneLoader(SceneLoader loader) { sceneLoader_ = std::move(loader); }
+    /// Replaces the scene at the end of this frame: every entity not kept alive is destroyed first.
+    void loadScene(std::string name) { pendingScene_ = std::move(name); }
+    /// Replaces the scene now (start-up and tests); false when the loader refuses.
+    bool loadSceneNow(const std::string& name);
+    /// Name of the scene loaded last.
+    const std::string& sceneName() const { return sceneName_; }
+
+    // ---- Time and services ----
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    Random& random() { return random_; }
+    Resources& resources() { return resources_; }
+    /// Frames per second the frame loop aims for (-1: as fast as possible).
+    void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+    int targetFrameRate() const { return targetFrameRate_; }
+
+    // ---- Systems ----
+    template <class S, class... Args>
+    S& addSystem(Args&&... args);
+    /// The system of type S, or null.
+    template <class S>
+    S* findSystem() const;
+    /// The system of type S; it must exist.
+    template <class S>
+    S& system() const { return *findSystem<S>(); }
+
+    // ---- The frame ----
+    /// Runs one frame of `realSeconds` of real time.
+    void step(double realSeconds);
+    /// Tells every component and system that the application went to the background or came back.
+    void setApplicationPaused(bool paused);
+    /// Runs every active component's onGui hook (called by the renderer during stage 6).
+    void runGuiPass(Gui& gui);
+    /// Schedules `call` after `delaySeconds` of game time, owned by `owner` (null: by the engine).
+    void schedule(Component* owner, std::string name, float delaySeconds, std::function<void()> call);
+
+    /// While held (counted), new components do not awake or enable; the last release runs those hooks for
+    /// all of them in creation order. Scene and template builders hold it so awake sees complete data.
+    void holdActivation() { ++activationHold_; }
+    void releaseActivation();
+
+    /// Calls `fn` for every live component (tests, validation, the debug overlay).
+    void forEachComponent(const std::function<void(Component&)>& fn) const;
+
+private:
+    friend class Entity;
+    friend class Component;
+
+    struct Scheduled {
+        Ref<Component> owner;
+        bool engineOwned;
+        std::string name;
+        double due;
+        uint64_t seq;
+        std::function<void()> call;
+    };
+    struct RunningRoutine {
+        RoutineId id;
+        Ref<Component> owner;
+        Routine::Handle handle;
+        RoutineWait wait;
+        double due;
+        int64_t startFrame;
+    };
+
+    void refreshComponent(Component& c);
+    void refreshTree(Entity& e);
+    void registerComponent(Component& c);
+    void markDestroying(Entity& e);
+    void flushDestroyed();
+    void runFixedSteps();
+    void runStarts();
+    void runHook(uint32_t hook);
+    void runScheduled();
+    void runRoutines();
+    void armRoutine(RunningRoutine& r);
+    RoutineId addRoutine(Component& owner, Routine routine);
+    void cancelScheduled(const Component* owner, std::string_view name, bool all);
+    bool hasScheduled(const Component* owner, std::string_view name) const;
+    void stopRoutines(const Component* owner, RoutineId id);
+    void unloadScene();
+
+    Time time_;
+    Random random_;
+    Resources resources_;
+    int targetFrameRate_ = -1;
+    double fixedAccumulator_ = 0;
+
+    std::vector<std::unique_ptr<Entity>> entities_;  // creation order; destroyed ones freed at frame end
+    std::vector<Entity*> roots_;
+    std::vector<Component*> updateList_, lateList_, fixedList_, guiList_, pauseList_;
+    std::vector<Component*> startQueue_;
+    std::vector<std::unique_ptr<Component>> destroyedComponents_;
+    bool anyDestroyed_ = false;
+    int activationHold_ = 0;
+    std::vector<Ref<Component>> heldComponents_;
+    RoutineId runningRoutine_ = 0;
+
+    std::vector<Scheduled> scheduled_;
+    uint64_t scheduleSeq_ = 0;
+    std::vector<RunningRoutine> routines_;
+    RoutineId nextRoutineId_ = 1;
+
+    std::vector<std::pair<std::type_index, std::unique_ptr<System>>> systems_;
+
+    SceneLoader sceneLoader_;
+    std::string pendingScene_;
+    std::string sceneName_;
+};
+
+template <class S, class... Args>
+S& Engine::addSystem(Args&&... args) {
+    auto s = std::make_unique<S>(std::forward<Args>(args)...);
+    S& ref = *s;
+    systems_.emplace_back(std::type_index(typeid(S)), std::move(s));
+    std::stable_sort(systems_.begin(), systems_.end(),
+                     [](const auto& a, const auto& b) { return a.second->order() < b.second->order(); });
+    return ref;
+}
+
+template <class S>
+S* Engine::findSystem() const {
+    for (const auto& [type, s] : systems_)
+        if (type == std::type_index(typeid(S))) return static_cast<S*>(s.get());
+    for (const auto& [type, s] : systems_)
+        if (S* d = dynamic_cast<S*>(s.get())) return d;
+    return nullptr;
+}
+
+}  // namespace engine

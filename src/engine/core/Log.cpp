@@ -1,0 +1,98 @@
+#include "engine/core/Log.h"
+
+#include <cstdio>
+#include <fstream>
+
+namespace engine {
+namespace {
+
+struct LogState {
+    std::mutex mutex;
+    LogLevel stderrLevel = LogLevel::Warning;
+    std::ofstream file;
+    std::function<void(const LogLine&)> sink;
+    std::vector<LogCapture*> captures;
+};
+
+LogState& state() {
+    static LogState s;
+    return s;
+}
+
+const char* prefix(LogLevel level) {
+    switch (level) {
+        case LogLevel::Info: return "info";
+        case LogLevel::Warning: return "warning";
+        case LogLevel::Error: return "error";
+    }
+    return "";
+}
+
+}  // namespace
+
+void Log::write(LogLevel level, std::string_view text) {
+    LogState& s = state();
+    LogLine line{level, std::string(text)};
+    std::function<void(const LogLine&)> sink;
+    {
+        std::lock_guard lock(s.mutex);
+        if (level >= s.stderrLevel) std::fprintf(stderr, "[%s] %s\n", prefix(level), line.text.c_str());
+        if (s.file.is_open()) s.file << '[' << prefix(level) << "] " << line.text << '\n' << std::flush;
+        for (LogCapture* c : s.captures) {
+            std::lock_guard inner(c->mutex_);
+            c->lines_.push_back(line);
+        }
+        sink = s.sink;
+    }
+    if (sink) sink(line);
+}
+
+void Log::setStderrLevel(LogLevel level) {
+    std::lock_guard lock(state().mutex);
+    state().stderrLevel = level;
+}
+
+void Log::setFile(const std::string& path) {
+    std::lock_guard lock(state().mutex);
+    LogState& s = state();
+    if (s.file.is_open()) s.file.close();
+    if (!path.empty()) s.file.open(path, std::ios::app);
+}
+
+void Log::setSink(std::function<void(const LogLine&)> sink) {
+    std::lock_guard lock(state().mutex);
+    state().sink = std::move(sink);
+}
+
+LogCapture::LogCapture() {
+    std::lock_guard lock(state().mutex);
+    state().captures.push_back(this);
+}
+
+LogCapture::~LogCapture() {
+    std::lock_guard lock(state().mutex);
+    auto& v = state().captures;
+    std::erase(v, this);
+}
+
+std::vector<LogLine> LogCapture::lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+}
+
+bool LogCapture::contains(std::string_view fragment) const { return count(fragment) > 0; }
+
+int LogCapture::count(std::string_view fragment) const {
+    std::lock_guard lock(mutex_);
+    int n = 0;
+    for (const LogLine& l : lines_)
+        if (l.text.find(fragment) != std::string::npos) ++n;
+    return n;
+}
+
+void LogCapture::clear() {
+    std::lock_guard lock(mutex_);
+    lines_.clear();
+}
+
+}  // namespace engine

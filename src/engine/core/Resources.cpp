@@ -1,0 +1,82 @@
+#include "engine/core/Resources.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+Resources::Resources() {
+    reader_ = [](const std::string& fullPath) -> std::optional<std::string> {
+        std::ifstream in(fullPath, std::ios::binary);
+        if (!in) return std::nullopt;
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    };
+}
+
+bool Resources::isSafePath(std::string_view path) {
+    if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos ||
+        path.find(':') != std::string_view::npos)
+        return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        std::string_view part = path.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+std::optional<std::string> Resources::resolve(std::string_view path, const std::vector<std::string>& extensions) const {
+    if (!isSafePath(path)) {
+        Log::error("resource path refused (must stay inside the content folder): '" + std::string(path) + "'");
+        return std::nullopt;
+    }
+    for (const std::string& root : roots_)
+        for (const std::string& ext : extensions) {
+            std::string full = root + "/" + std::string(path) + ext;
+            std::error_code ec;
+            if (std::filesystem::is_regular_file(full, ec)) return full;
+        }
+    return std::nullopt;
+}
+
+std::optional<std::string> Resources::readText(std::string_view path) const {
+    auto full = resolve(path, {""});
+    if (!full) return std::nullopt;
+    return reader_(*full);
+}
+
+std::shared_ptr<void> Resources::loadErased(std::type_index type, std::string_view path) {
+    auto key = std::make_pair(type, std::string(path));
+    if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+    auto loader = loaders_.find(type);
+    if (loader == loaders_.end()) {
+        Log::error(std::string("no resource loader for ") + type.name() + " (asked for '" + std::string(path) + "')");
+        return nullptr;
+    }
+    auto full = resolve(path, loader->second.extensions);
+    if (!full) return nullptr;
+    auto asset = loader->second.load(*full, *this);
+    if (asset) cache_[key] = asset;
+    return asset;
+}
+
+void Resources::update(long long frame) {
+    frame_ = frame;
+    std::vector<Pending> ready;
+    std::erase_if(pending_, [&](Pending& p) {
+        if (p.frame >= frame) return false;
+        ready.push_back(std::move(p));
+        return true;
+    });
+    for (Pending& p : ready) p.complete();
+}
+
+}  // namespace engine

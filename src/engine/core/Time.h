@@ -1,0 +1,31 @@
+// The frame's clocks: scaled game time, real time, the fixed physics step and the frame counter.
+#pragma once
+
+#include <cstdint>
+
+namespace engine {
+
+struct Time {
+    /// Multiplier of game time; 1 is normal, 0.3 is slow motion, 0 stops game time.
+    float timeScale = 1.0f;
+    /// Seconds of game time per physics step (0.02 in normal play).
+    float fixedDeltaTime = 0.02f;
+    /// Longest real frame counted, in seconds; longer frames (a hitch, a debugger) count as this long.
+    float maximumDeltaTime = 1.0f / 3.0f;
+
+    /// Seconds of game time this frame: min(real frame, maximumDeltaTime) * timeScale.
+    /// Inside fixed-update hooks and physics events this reads the fixed step instead.
+    float deltaTime = 0;
+    /// Seconds of real time this frame, unscaled and unclamped.
+    float unscaledDeltaTime = 0;
+    /// Seconds of game time since the engine started.
+    double time = 0;
+    /// Seconds of real time since the engine started.
+    double unscaledTime = 0;
+    /// Frames completed before this one; 0 during the first frame.
+    int64_t frameCount = 0;
+    /// True while fixed-update hooks and physics events run.
+    bool inFixedStep = false;
+};
+
+}  // namespace engine
