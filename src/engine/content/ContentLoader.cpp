@@ -1,0 +1,309 @@
+#include "engine/content/ContentLoader.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/content/TypeBuilder.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+
+/// A template read from a JSON file; parsed once, built on each instantiation.
+class JsonTemplate final : public Template {
+public:
+    JsonTemplate(std::string name, std::string file, Json root)
+        : name_(std::move(name)), file_(std::move(file)), root_(std::move(root)) {}
+    const std::string& name() const override { return name_; }
+    Entity* build(Engine& engine, Entity* parent) const override;
+    /// Builds and returns the root, or null with the problems appended to `errors`.
+    Entity* buildChecked(Engine& engine, Entity* parent, std::vector<ContentError>& errors) const;
+
+private:
+    std::string name_;
+    std::string file_;
+    Json root_;
+};
+
+Entity* buildEntity(const Json& j, Entity* parent, LoadContext& ctx);
+
+bool isComment(const std::string& key) { return !key.empty() && key[0] == '_'; }
+
+void readTransformAndFlags(const Json& j, Entity& e, LoadContext& ctx, bool allowId) {
+    for (const auto& [key, value] : j.items()) {
+        LoadContext::Scope s = ctx.at(key);
+        if (key == "name") {
+            std::string name;
+            readField(value, name, ctx);
+            e.setName(name);
+        } else if (key == "tag") {
+            std::string tag;
+            readField(value, tag, ctx);
+            e.setTag(tag);
+        } else if (key == "id") {
+            if (!allowId) continue;
+            if (auto id = jsonString(value, ctx)) ctx.defineId(*id, &e);
+        } else if (key == "active") {
+            bool active = true;
+            readField(value, active, ctx);
+            e.setActive(active);
+        } else if (key == "layer") {
+            if (value.is_number_integer()) {
+                e.setLayer(value.get<int>());
+            } else if (auto name = jsonString(value, ctx)) {
+                int index = Layers::index(*name);
+                if (index < 0) ctx.error("unknown layer '" + *name + "'");
+                else e.setLayer(index);
+            }
+        } else if (key == "position") {
+            Vec3 p = e.localPosition();
+            readField(value, p, ctx);
+            e.setLocalPosition(p);
+        } else if (key == "rotation") {
+            float r = e.localRotation();
+            readField(value, r, ctx);
+            e.setLocalRotation(r);
+        } else if (key == "scale") {
+            if (value.is_number()) {
+                float k = value.get<float>();
+                e.setLocalScale({k, k});
+            } else {
+                Vec2 sc = e.localScale();
+                readField(value, sc, ctx);
+                e.setLocalScale(sc);
+            }
+        }
+    }
+}
+
+void readComponents(const Json& list, Entity& e, LoadContext& ctx) {
+    auto n = jsonArraySize(list, ctx);
+    if (!n) return;
+    for (size_t i = 0; i < *n; ++i) {
+        LoadContext::Scope si = ctx.at(i);
+        const Json& cj = list[i];
+        if (!cj.is_object()) {
+            ctx.error("expected a component object, found " + cj.dump());
+            continue;
+        }
+        auto typeIt = cj.find("type");
+        if (typeIt == cj.end() || !typeIt->is_string()) {
+            ctx.error("a component needs \"type\": the name of its class");
+            continue;
+        }
+        const std::string typeName = typeIt->get<std::string>();
+        const ComponentType* type = ComponentTypes::find(typeName);
+        if (!type) {
+            LoadContext::Scope st = ctx.at("type");
+            ctx.error("unknown component type '" + typeName + "'");
+            continue;
+        }
+        Component* c = e.add(*type);
+        for (const auto& [key, value] : cj.items()) {
+            if (key == "type" || isComment(key)) continue;
+            LoadContext::Scope sk = ctx.at(key);
+            if (key == "enabled") {
+                bool enabled = true;
+                readField(value, enabled, ctx);
+                c->setEnabled(enabled);
+                continue;
+            }
+            const FieldInfo* field = type->findField(key);
+            if (!field) {
+                ctx.error("unknown field '" + key + "' of " + typeName);
+                continue;
+            }
+            field->read(*c, value, ctx);
+        }
+    }
+}
+
+void readChildren(const Json& list, Entity& e, LoadContext& ctx) {
+    auto n = jsonArraySize(list, ctx);
+    if (!n) return;
+    for (size_t i = 0; i < *n; ++i) {
+        LoadContext::Scope s = ctx.at(i);
+        buildEntity(list[i], &e, ctx);
+    }
+}
+
+Entity* buildTemplateInstance(const Json& j, Entity* parent, LoadContext& ctx) {
+    std::string path;
+    {
+        LoadContext::Scope s = ctx.at("template");
+        auto p = jsonString(j["template"], ctx);
+        if (!p) return nullptr;
+        path = *p;
+    }
+    auto tpl = ctx.resources().load<Template>(path);
+    auto* json = dynamic_cast<const JsonTemplate*>(tpl.get());
+    if (!json) {
+        LoadContext::Scope s = ctx.at("template");
+        ctx.error("no template '" + path + "'");
+        return nullptr;
+    }
+    std::vector<ContentError> inner;
+    Entity* e = json->buildChecked(ctx.engine(), parent, inner);
+    for (ContentError& err : inner) ctx.error("in template '" + path + "': " + err.text());
+    if (!e) return nullptr;
+    for (const auto& [key, value] : j.items()) {
+        if (key == "template" || key == "children" || isComment(key)) continue;
+        static const char* allowed[] = {"name", "tag", "id", "active", "layer", "position", "rotation", "scale"};
+        if (std::find(std::begin(allowed), std::end(allowed), key) == std::end(allowed)) {
+            LoadContext::Scope s = ctx.at(key);
+            ctx.error("'" + key + "' cannot be set on a template instance (only name, tag, id, active, layer, "
+                      "position, rotation, scale and children)");
+        }
+    }
+    readTransformAndFlags(j, *e, ctx, true);
+    if (auto it = j.find("children"); it != j.end()) {
+        LoadContext::Scope s = ctx.at("children");
+        readChildren(*it, *e, ctx);
+    }
+    return e;
+}
+
+Entity* buildEntity(const Json& j, Entity* parent, LoadContext& ctx) {
+    if (!j.is_object()) {
+        ctx.error("expected an entity object, found " + j.dump().substr(0, 40));
+        return nullptr;
+    }
+    if (j.contains("template")) return buildTemplateInstance(j, parent, ctx);
+
+    Entity* e = ctx.engine().createEntity("Entity", parent);
+    for (const auto& [key, value] : j.items()) {
+        static const char* known[] = {"name", "tag", "id", "active", "layer", "position",
+                                      "rotation", "scale", "components", "children"};
+        if (!isComment(key) && std::find(std::begin(known), std::end(known), key) == std::end(known)) {
+            LoadContext::Scope s = ctx.at(key);
+            ctx.error("unknown entity key '" + key + "'");
+        }
+    }
+    readTransformAndFlags(j, *e, ctx, true);
+    if (auto it = j.find("components"); it != j.end()) {
+        LoadContext::Scope s = ctx.at("components");
+        readComponents(*it, *e, ctx);
+    }
+    if (auto it = j.find("children"); it != j.end()) {
+        LoadContext::Scope s = ctx.at("children");
+        readChildren(*it, *e, ctx);
+    }
+    return e;
+}
+
+Entity* JsonTemplate::buildChecked(Engine& engine, Entity* parent, std::vector<ContentError>& errors) const {
+    LoadContext ctx(engine, file_);
+    Entity* root = buildEntity(root_, parent, ctx);
+    if (root) ctx.addRoot(root);
+    ctx.resolve();
+    if (!ctx.ok()) {
+        errors.insert(errors.end(), ctx.errors().begin(), ctx.errors().end());
+        if (root) engine.destroy(root);
+        return nullptr;
+    }
+    return root;
+}
+
+Entity* JsonTemplate::build(Engine& engine, Entity* parent) const {
+    std::vector<ContentError> errors;
+    Entity* root = buildChecked(engine, parent, errors);
+    for (const ContentError& e : errors) Log::error(e.text());
+    return root;
+}
+
+std::optional<Json> parseFile(Resources& resources, const std::string& fullPath, std::vector<ContentError>& errors,
+                              const std::string& shownName) {
+    auto text = resources.readFile(fullPath);
+    if (!text) {
+        errors.push_back({shownName, "", "cannot read the file"});
+        return std::nullopt;
+    }
+    try {
+        return Json::parse(*text);
+    } catch (const Json::parse_error& e) {
+        errors.push_back({shownName, "", std::string("not valid JSON: ") + e.what()});
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+void installContentLoading(Engine& engine) {
+    engine.resources().addLoader<Template>(
+        {".json"}, [](const std::string& fullPath, Resources& resources) -> std::shared_ptr<Template> {
+            std::vector<ContentError> errors;
+            auto json = parseFile(resources, fullPath, errors, fullPath);
+            if (!json) {
+                for (const ContentError& e : errors) Log::error(e.text());
+                return nullptr;
+            }
+            // The template's name is its resource path: the full path minus root and extension.
+            std::string name = fullPath;
+            for (const std::string& root : resources.roots())
+                if (name.rfind(root + "/", 0) == 0) {
+                    name = name.substr(root.size() + 1);
+                    break;
+                }
+            if (name.size() > 5) name.resize(name.size() - 5);
+            return std::make_shared<JsonTemplate>(name, fullPath, std::move(*json));
+        });
+    engine.setSceneLoader([](Engine& e, const std::string& name) {
+        auto errors = loadSceneFile(e, name);
+        for (const ContentError& err : errors) Log::error(err.text());
+        return errors.empty();
+    });
+}
+
+std::vector<ContentError> loadSceneFile(Engine& engine, const std::string& name) {
+    std::vector<ContentError> errors;
+    const std::string path = "scenes/" + name + ".json";
+    auto full = engine.resources().resolve("scenes/" + name, {".json"});
+    if (!full) {
+        errors.push_back({path, "", "no such scene"});
+        return errors;
+    }
+    auto json = parseFile(engine.resources(), *full, errors, path);
+    if (!json) return errors;
+
+    LoadContext ctx(engine, path);
+    std::vector<Entity*> built;
+    engine.holdActivation();
+    if (!json->is_object() || !json->contains("entities")) {
+        ctx.error("a scene is an object with \"entities\": [ ... ]");
+    } else {
+        const Json& list = (*json)["entities"];
+        LoadContext::Scope s = ctx.at("entities");
+        if (auto n = jsonArraySize(list, ctx))
+            for (size_t i = 0; i < *n; ++i) {
+                LoadContext::Scope si = ctx.at(i);
+                if (Entity* e = buildEntity(list[i], nullptr, ctx)) {
+                    built.push_back(e);
+                    ctx.addRoot(e);
+                }
+            }
+    }
+    ctx.resolve();
+    if (!ctx.ok())
+        for (Entity* e : built) engine.destroy(e);
+    engine.releaseActivation();
+    return ctx.errors();
+}
+
+std::vector<ContentError> checkTemplate(Engine& engine, const std::string& path) {
+    std::vector<ContentError> errors;
+    auto tpl = engine.resources().load<Template>(path);
+    auto* json = dynamic_cast<const JsonTemplate*>(tpl.get());
+    if (!json) {
+        errors.push_back({path + ".json", "", "no template (missing file or invalid JSON)"});
+        return errors;
+    }
+    engine.holdActivation();
+    Entity* scratch = engine.createEntity("validation");
+    json->buildChecked(engine, scratch, errors);
+    engine.destroy(scratch);
+    engine.releaseActivation();
+    return errors;
+}
+
+}  // namespace engine

@@ -1,0 +1,80 @@
+#include "engine/content/LoadContext.h"
+
+#include "engine/core/Engine.h"
+
+namespace engine {
+
+std::string ContentError::text() const { return file + ":" + (pointer.empty() ? "/" : pointer) + ": " + message; }
+
+Resources& LoadContext::resources() const { return engine_.resources(); }
+
+void LoadContext::error(std::string message) { errors_.push_back({file_, pointer(), std::move(message)}); }
+
+std::string LoadContext::pointer() const {
+    std::string p;
+    for (const std::string& part : path_) {
+        p += '/';
+        // JSON pointer escapes: "~" as "~0", "/" as "~1".
+        for (char ch : part) {
+            if (ch == '~') p += "~0";
+            else if (ch == '/') p += "~1";
+            else p += ch;
+        }
+    }
+    return p;
+}
+
+LoadContext::Scope LoadContext::at(std::string_view key) {
+    path_.emplace_back(key);
+    return Scope(*this);
+}
+
+LoadContext::Scope LoadContext::at(size_t index) {
+    path_.push_back(std::to_string(index));
+    return Scope(*this);
+}
+
+void LoadContext::defineId(const std::string& id, Entity* entity) {
+    if (!ids_.emplace(id, entity).second) error("duplicate id '" + id + "'");
+}
+
+void LoadContext::deferEntity(std::string id, std::function<std::string(Entity*)> assign) {
+    deferred_.push_back({std::move(id), pointer(), std::move(assign)});
+}
+
+Entity* LoadContext::findByPath(std::string_view path) const {
+    size_t slash = path.find('/');
+    std::string_view head = path.substr(0, slash);
+    for (Entity* root : roots_) {
+        if (root->name() != head) continue;
+        Entity* e = root;
+        std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        while (e && !rest.empty()) {
+            size_t s = rest.find('/');
+            e = e->findChild(rest.substr(0, s));
+            rest = s == std::string_view::npos ? std::string_view{} : rest.substr(s + 1);
+        }
+        if (e) return e;
+    }
+    return nullptr;
+}
+
+void LoadContext::resolve() {
+    std::vector<Deferred> pending;
+    pending.swap(deferred_);
+    for (Deferred& d : pending) {
+        Entity* e = nullptr;
+        if (auto it = ids_.find(d.id); it != ids_.end())
+            e = it->second;
+        else
+            e = findByPath(d.id);
+        if (!e) {
+            errors_.push_back({file_, d.pointer, "no entity with id or path '" + d.id + "' in this file"});
+            continue;
+        }
+        std::string problem = d.assign(e);
+        if (!problem.empty()) errors_.push_back({file_, d.pointer, std::move(problem)});
+    }
+}
+
+}  // namespace engine

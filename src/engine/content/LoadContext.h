@@ -1,0 +1,80 @@
+// State of one content file being read: where we are in it (for error messages), the problems found,
+// and entity references waiting for the whole file to exist.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Engine;
+class Entity;
+class Resources;
+
+/// One problem in a content file: the file, the JSON pointer inside it, and what was expected.
+struct ContentError {
+    std::string file;
+    std::string pointer;
+    std::string message;
+    /// "file:/pointer: message"
+    std::string text() const;
+};
+
+class LoadContext {
+public:
+    LoadContext(Engine& engine, std::string file) : engine_(engine), file_(std::move(file)) {}
+    Engine& engine() const { return engine_; }
+    Resources& resources() const;
+    const std::string& file() const { return file_; }
+
+    /// Records a problem at the current place.
+    void error(std::string message);
+    const std::vector<ContentError>& errors() const { return errors_; }
+    bool ok() const { return errors_.empty(); }
+    /// Current JSON pointer ("/entities/3/components/0/minDistance").
+    std::string pointer() const;
+
+    /// Enters a key or an index for the lifetime of the returned scope.
+    class Scope {
+    public:
+        explicit Scope(LoadContext& ctx) : ctx_(ctx) {}
+        ~Scope() { ctx_.path_.pop_back(); }
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        LoadContext& ctx_;
+    };
+    [[nodiscard]] Scope at(std::string_view key);
+    [[nodiscard]] Scope at(size_t index);
+
+    /// Names an entity of this file so references can find it.
+    void defineId(const std::string& id, Entity* entity);
+    /// A top-level entity of this file; references may also name entities by path from one ("Nodes/N1").
+    void addRoot(Entity* entity) { roots_.push_back(entity); }
+    /// Asks for `assign` to be called with the entity named `id` once the file is built. An unknown id, or
+    /// a non-empty message returned by `assign`, is reported at the place of the reference.
+    void deferEntity(std::string id, std::function<std::string(Entity*)> assign);
+    /// Resolves every deferred reference.
+    void resolve();
+
+private:
+    struct Deferred {
+        std::string id;
+        std::string pointer;
+        std::function<std::string(Entity*)> assign;
+    };
+    Engine& engine_;
+    std::string file_;
+    std::vector<std::string> path_;
+    std::vector<ContentError> errors_;
+    Entity* findByPath(std::string_view path) const;
+    std::map<std::string, Entity*, std::less<>> ids_;
+    std::vector<Entity*> roots_;
+    std::vector<Deferred> deferred_;
+};
+
+}  // namespace engine

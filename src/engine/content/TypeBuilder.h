@@ -1,0 +1,148 @@
+// Registers a component class with the content loader: its name, its fields (name -> member) and its
+// operations (name -> member function). Beside each class:
+//     void Node::registerType() {
+//         engine::TypeBuilder<Node>("Node")
+//             .enumField("animationType", &Node::animationType, {{"JUMP", 0}, {"RUN", 1}})
+//             .field("jumpForce", &Node::jumpForce);
+//     }
+// Field values in JSON: numbers, booleans, strings; [x, y] or [x, y, z] for vectors; "#rrggbb[aa]" or
+// [r, g, b, a] for colours; an entity reference is the "id" (or name path) of an entity in the same file;
+// a component reference names its entity the same way; a resource (template, clip, ...) is its path.
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/content/LoadContext.h"
+#include "engine/core/Component.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/core/Resources.h"
+
+namespace engine {
+
+using Json = nlohmann::json;
+
+// Readers of single values; each reports a wrong value through `ctx` and leaves `out` unchanged.
+void readField(const Json& j, bool& out, LoadContext& ctx);
+void readField(const Json& j, int& out, LoadContext& ctx);
+void readField(const Json& j, float& out, LoadContext& ctx);
+void readField(const Json& j, double& out, LoadContext& ctx);
+void readField(const Json& j, std::string& out, LoadContext& ctx);
+void readField(const Json& j, Vec2& out, LoadContext& ctx);
+void readField(const Json& j, Vec3& out, LoadContext& ctx);
+void readField(const Json& j, Color& out, LoadContext& ctx);
+
+// Helpers for the templates below (defined with the JSON library).
+bool jsonIsNull(const Json& j);
+/// Number of elements, or nothing (and an error) when `j` is not an array.
+std::optional<size_t> jsonArraySize(const Json& j, LoadContext& ctx);
+const Json& jsonAt(const Json& j, size_t index);
+/// The string, or nothing (and an error) when `j` is not a string.
+std::optional<std::string> jsonString(const Json& j, LoadContext& ctx);
+/// An integer or one of the names; nothing (and an error listing the names) otherwise.
+std::optional<int> jsonEnum(const Json& j, const std::vector<std::pair<std::string, int>>& names, LoadContext& ctx);
+
+/// Entity or component reference: resolved once the whole file exists.
+template <class T>
+void readField(const Json& j, Ref<T>& out, LoadContext& ctx) {
+    if (jsonIsNull(j)) {
+        out.reset();
+        return;
+    }
+    auto id = jsonString(j, ctx);
+    if (!id) return;
+    ctx.deferEntity(*id, [&out, id = *id](Entity* e) -> std::string {
+        if constexpr (std::is_same_v<T, Entity>) {
+            out = e;
+        } else {
+            T* c = e ? e->get<T>() : nullptr;
+            out = c;
+            if (e && !c) return "entity '" + id + "' has no " + ComponentTypes::of<T>().name;
+        }
+        return {};
+    });
+}
+
+/// Resource by path (templates, clips, skeleton data).
+template <class T>
+void readField(const Json& j, std::shared_ptr<T>& out, LoadContext& ctx) {
+    if (jsonIsNull(j)) {
+        out.reset();
+        return;
+    }
+    auto path = jsonString(j, ctx);
+    if (!path) return;
+    auto res = ctx.resources().template load<std::remove_const_t<T>>(*path);
+    if (!res) {
+        ctx.error("no resource '" + *path + "'");
+        return;
+    }
+    out = std::move(res);
+}
+
+template <class T>
+void readField(const Json& j, std::vector<T>& out, LoadContext& ctx) {
+    auto n = jsonArraySize(j, ctx);
+    if (!n) return;
+    out.clear();
+    // Sized before reading: deferred references keep the address of their element.
+    out.resize(*n);
+    for (size_t i = 0; i < *n; ++i) {
+        LoadContext::Scope s = ctx.at(i);
+        readField(jsonAt(j, i), out[i], ctx);
+    }
+}
+
+template <class T>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(std::string name) : type_(ComponentTypes::of<T>()) {
+        type_.name = std::move(name);
+        type_.fields.clear();
+        ComponentTypes::publish(type_);
+    }
+
+    /// A field of any type with a reader above.
+    template <class M>
+    TypeBuilder& field(std::string name, M T::*member) {
+        type_.fields.push_back({std::move(name), [member](Component& c, const Json& j, LoadContext& ctx) {
+                                    readField(j, static_cast<T&>(c).*member, ctx);
+                                }});
+        return *this;
+    }
+    /// An enumeration field: an integer or one of the names.
+    template <class E>
+    TypeBuilder& enumField(std::string name, E T::*member, std::initializer_list<std::pair<std::string, int>> names) {
+        std::vector<std::pair<std::string, int>> table(names);
+        type_.fields.push_back({std::move(name), [member, table](Component& c, const Json& j, LoadContext& ctx) {
+                                    if (auto v = jsonEnum(j, table, ctx)) static_cast<T&>(c).*member = static_cast<E>(*v);
+                                }});
+        return *this;
+    }
+    /// A field with a reader of its own.
+    TypeBuilder& customField(std::string name, std::function<void(T&, const Json&, LoadContext&)> read) {
+        type_.fields.push_back({std::move(name), [read = std::move(read)](Component& c, const Json& j, LoadContext& ctx) {
+                                    read(static_cast<T&>(c), j, ctx);
+                                }});
+        return *this;
+    }
+    /// An operation callable by name (scheduled calls, button bindings).
+    TypeBuilder& op(const std::string& name, void (T::*method)()) {
+        type_.operations[name] = [method](Component& c) { (static_cast<T&>(c).*method)(); };
+        return *this;
+    }
+
+private:
+    ComponentType& type_;
+};
+
+}  // namespace engine
