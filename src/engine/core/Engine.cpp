@@ -312,7 +312,8 @@ RoutineId Engine::addRoutine(Component& owner, Routine routine) {
 void Engine::armRoutine(RunningRoutine& r) {
     r.wait = std::move(r.handle.promise().wait);
     r.handle.promise().wait = {};
-    r.startFrame = time_.frameCount;
+    // Suspended between frames, the coming frame is already the next one.
+    r.startFrame = inStep_ ? time_.frameCount : time_.frameCount - 1;
     switch (r.wait.kind) {
         case RoutineWait::Kind::GameSeconds: r.due = time_.time + r.wait.seconds; break;
         case RoutineWait::Kind::RealSeconds: r.due = time_.unscaledTime + r.wait.seconds; break;
@@ -414,6 +415,7 @@ void Engine::runFixedSteps() {
 
 void Engine::step(double realSeconds) {
     if (realSeconds < 0) realSeconds = 0;
+    inStep_ = true;
     resources_.update(time_.frameCount);
     time_.unscaledDeltaTime = static_cast<float>(realSeconds);
     time_.unscaledTime += realSeconds;
@@ -438,6 +440,7 @@ void Engine::step(double realSeconds) {
         loadSceneNow(name);
     }
     ++time_.frameCount;
+    inStep_ = false;
 }
 
 }  // namespace engine

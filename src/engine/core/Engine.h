@@ -164,6 +164,7 @@ private:
     int activationHold_ = 0;
     std::vector<Ref<Component>> heldComponents_;
     RoutineId runningRoutine_ = 0;
+    bool inStep_ = false;
 
     std::vector<Scheduled> scheduled_;
     uint64_t scheduleSeq_ = 0;

@@ -82,7 +82,7 @@ private:
     std::map<std::type_index, Loader> loaders_;
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> cache_;
     std::vector<Pending> pending_;
-    long long frame_ = 0;
+    long long frame_ = -1;  // requests before the first frame complete in it
 };
 
 template <class T>

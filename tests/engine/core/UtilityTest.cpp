@@ -1,0 +1,77 @@
+// Random ranges, smoothing and resource paths.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Smoothing.h"
+
+using namespace engine;
+
+TEST(RandomTest, RangeIsHalfOpenAndSeeded) {
+    Random a(42), b(42);
+    bool sawLow = false;
+    for (int i = 0; i < 2000; ++i) {
+        int v = a.range(2, 5);
+        ASSERT_GE(v, 2);
+        ASSERT_LT(v, 5);
+        sawLow |= v == 2;
+        EXPECT_EQ(v, b.range(2, 5));
+    }
+    EXPECT_TRUE(sawLow);
+    EXPECT_EQ(a.range(3, 3), 3);
+}
+
+// Reference: the critically damped spring of Game Programming Gems 4, 1.10, stepped by hand.
+TEST(SmoothingTest, MatchesTheCriticallyDampedFormula) {
+    struct Case {
+        float current, target, velocity, smoothTime, dt;
+    };
+    const Case cases[] = {{0, 10, 0, 0.3f, 1 / 60.f}, {5, -2, 3, 0.1f, 0.05f}, {1, 1, -4, 1.0f, 0.5f}, {0, 100, 0, 0.2f, 2.0f}};
+    for (const Case& c : cases) {
+        double omega = 2.0 / c.smoothTime, x = omega * c.dt;
+        double exp = 1.0 / (1.0 + x + 0.48 * x * x + 0.235 * x * x * x);
+        double change = c.current - c.target;
+        double temp = (c.velocity + omega * change) * c.dt;
+        double expectedVelocity = (c.velocity - omega * temp) * exp;
+        double expected = c.target + (change + temp) * exp;
+        float v = c.velocity;
+        float got = smoothDamp(c.current, c.target, v, c.smoothTime, c.dt);
+        EXPECT_NEAR(got, expected, 1e-4) << c.current << "->" << c.target;
+        EXPECT_NEAR(v, expectedVelocity, 1e-3);
+    }
+    // No speed limit: a huge jump is followed, not clamped.
+    float v = 0;
+    EXPECT_GT(smoothDamp(0, 1e6f, v, 0.1f, 0.1f), 5e5f);
+}
+
+TEST(ResourcesTest, PathsMayNotLeaveTheContentFolder) {
+    for (const char* bad : {"/etc/passwd", "../x", "a/../../x", "a//b", "a\\b", "", "./a", "C:/x"})
+        EXPECT_FALSE(Resources::isSafePath(bad)) << bad;
+    EXPECT_TRUE(Resources::isSafePath("SoundManager/Sounds/pistol_shoot"));
+}
+
+TEST(ResourcesTest, BackgroundLoadsFinishInALaterFrame) {
+    auto dir = std::filesystem::temp_directory_path() / ("slowshot-res-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "Texts");
+    std::ofstream(dir / "Texts" / "hello.txt") << "hi";
+    Engine engine;
+    engine.resources().setRoots({dir.string()});
+    engine.resources().addLoader<std::string>({".txt"}, [](const std::string& path, Resources& r) {
+        auto text = r.readFile(path);
+        return text ? std::make_shared<std::string>(*text) : nullptr;
+    });
+    EXPECT_EQ(*engine.resources().load<std::string>("Texts/hello"), "hi");
+    EXPECT_EQ(engine.resources().load<std::string>("Texts/missing"), nullptr);
+    auto request = engine.resources().loadAsync<std::string>("Texts/hello");
+    auto missing = engine.resources().loadAsync<std::string>("Texts/missing");
+    EXPECT_FALSE(request->isDone());
+    engine.step(1 / 60.0);
+    EXPECT_TRUE(request->isDone());
+    EXPECT_EQ(*request->asset(), "hi");
+    EXPECT_TRUE(missing->isDone());
+    EXPECT_EQ(missing->asset(), nullptr);
+    std::filesystem::remove_all(dir);
+}
