@@ -1,0 +1,219 @@
+#include "engine/render/DrawBatch.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/SpriteAtlas.h"
+
+namespace engine {
+
+namespace {
+
+// Width in screen pixels of the transparent rim that softens the edges of lines and solid shapes:
+// SDL's geometry has no antialiasing of its own.
+constexpr float kFeather = 1.0f;
+
+SDL_Vertex vertex(Vec2 p, SDL_Color c, Vec2 uv) { return {{p.x, p.y}, c, {uv.x, uv.y}}; }
+
+}  // namespace
+
+SDL_Color toSdlColor(Color c) {
+    auto b = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    return {b(c.r), b(c.g), b(c.b), b(c.a)};
+}
+
+DrawBatch::DrawBatch(SDL_Renderer* renderer, const SpriteAtlas& atlas) : renderer_(renderer), atlas_(atlas) {
+    vertices_.reserve(4096);
+    indices_.reserve(6144);
+}
+
+void DrawBatch::use(SDL_Texture* texture) {
+    if (texture != current_) {
+        flush();
+        current_ = texture;
+    }
+}
+
+void DrawBatch::flush() {
+    if (!indices_.empty()) {
+        SDL_RenderGeometry(renderer_, current_, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                           static_cast<int>(indices_.size()));
+        ++drawCalls_;
+    }
+    vertices_.clear();
+    indices_.clear();
+}
+
+void DrawBatch::quad(SDL_Texture* texture, const Vec2 p[4], const Vec2 uv[4], SDL_Color c) {
+    use(texture);
+    int base = static_cast<int>(vertices_.size());
+    for (int i = 0; i < 4; ++i) vertices_.push_back(vertex(p[i], c, uv[i]));
+    for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
+}
+
+void DrawBatch::sprite(const Sprite& s, const Affine2& toScreen, const float r[4], Color tint, SpriteFill fill,
+                       float borderScale) {
+    float amount = clamp01(fill.amount);
+    if (amount <= 0 || r[2] == 0 || r[3] == 0) return;
+    float x0 = r[0], x1 = r[0] + r[2], y0 = r[1], y1 = r[1] + r[3];
+    float texW = static_cast<float>(s.width) / (s.u1 - s.u0 > 0 ? s.u1 - s.u0 : 1);
+    float texH = static_cast<float>(s.height) / (s.v1 - s.v0 > 0 ? s.v1 - s.v0 : 1);
+
+    // Columns and rows of the nine cells (one cell when the sprite is not sliced), y up.
+    float L = s.slice[0] * borderScale, T = s.slice[1] * borderScale, R = s.slice[2] * borderScale,
+          B = s.slice[3] * borderScale;
+    float w = std::abs(r[2]), h = std::abs(r[3]);
+    if (L + R > w && L + R > 0) {
+        float k = w / (L + R);
+        L *= k, R *= k;
+    }
+    if (T + B > h && T + B > 0) {
+        float k = h / (T + B);
+        T *= k, B *= k;
+    }
+    float xs[4] = {x0, x0 + L, x1 - R, x1};
+    float us[4] = {s.u0, s.u0 + s.slice[0] / texW, s.u1 - s.slice[2] / texW, s.u1};
+    float ys[4] = {y0, y0 + B, y1 - T, y1};
+    float vs[4] = {s.v1, s.v1 - s.slice[3] / texH, s.v0 + s.slice[1] / texH, s.v0};
+
+    float cx0 = x0, cx1 = x1, cy0 = y0, cy1 = y1;
+    switch (fill.direction) {
+        case SpriteFill::Direction::LeftToRight: cx1 = x0 + (x1 - x0) * amount; break;
+        case SpriteFill::Direction::RightToLeft: cx0 = x1 - (x1 - x0) * amount; break;
+        case SpriteFill::Direction::BottomToTop: cy1 = y0 + (y1 - y0) * amount; break;
+        case SpriteFill::Direction::TopToBottom: cy0 = y1 - (y1 - y0) * amount; break;
+    }
+    if (cx0 > cx1) std::swap(cx0, cx1);
+    if (cy0 > cy1) std::swap(cy0, cy1);
+
+    SDL_Texture* tex = atlas_.texture(s.page);
+    SDL_Color c = toSdlColor(tint);
+    int cols = s.sliced() ? 3 : 1, rows = s.sliced() ? 3 : 1;
+    for (int iy = 0; iy < rows; ++iy) {
+        for (int ix = 0; ix < cols; ++ix) {
+            int ax = s.sliced() ? ix : 0, bx = s.sliced() ? ix + 1 : 3;
+            int ay = s.sliced() ? iy : 0, by = s.sliced() ? iy + 1 : 3;
+            float ex0 = xs[ax], ex1 = xs[bx], ey0 = ys[ay], ey1 = ys[by];
+            float lo_x = std::max(std::min(ex0, ex1), cx0), hi_x = std::min(std::max(ex0, ex1), cx1);
+            float lo_y = std::max(std::min(ey0, ey1), cy0), hi_y = std::min(std::max(ey0, ey1), cy1);
+            if (lo_x >= hi_x || lo_y >= hi_y) continue;
+            auto u = [&](float x) { return ex1 == ex0 ? us[ax] : us[ax] + (us[bx] - us[ax]) * (x - ex0) / (ex1 - ex0); };
+            auto v = [&](float y) { return ey1 == ey0 ? vs[ay] : vs[ay] + (vs[by] - vs[ay]) * (y - ey0) / (ey1 - ey0); };
+            Vec2 p[4] = {toScreen.apply({lo_x, hi_y}), toScreen.apply({hi_x, hi_y}), toScreen.apply({hi_x, lo_y}),
+                         toScreen.apply({lo_x, lo_y})};
+            Vec2 uv[4] = {{u(lo_x), v(hi_y)}, {u(hi_x), v(hi_y)}, {u(hi_x), v(lo_y)}, {u(lo_x), v(lo_y)}};
+            quad(tex, p, uv, c);
+        }
+    }
+}
+
+void DrawBatch::rect(const Affine2& toScreen, const float r[4], Color color) {
+    const Sprite& w = atlas_.white();
+    Vec2 uv{w.u0, w.v0};
+    Vec2 p[4] = {toScreen.apply({r[0], r[1] + r[3]}), toScreen.apply({r[0] + r[2], r[1] + r[3]}),
+                 toScreen.apply({r[0] + r[2], r[1]}), toScreen.apply({r[0], r[1]})};
+    Vec2 uvs[4] = {uv, uv, uv, uv};
+    quad(atlas_.texture(w.page), p, uvs, toSdlColor(color));
+}
+
+void DrawBatch::polyline(const std::vector<Vec2>& pts, float width, Color color) {
+    // Drop repeated points: they have no direction and would produce degenerate joins.
+    std::vector<Vec2> p;
+    p.reserve(pts.size());
+    for (Vec2 q : pts)
+        if (p.empty() || (q - p.back()).lengthSquared() > 1e-6f) p.push_back(q);
+    if (p.size() < 2 || width <= 0) return;
+    const Sprite& w = atlas_.white();
+    use(atlas_.texture(w.page));
+    Vec2 uv{w.u0, w.v0};
+    SDL_Color solid = toSdlColor(color), clear = toSdlColor(color.withAlpha(0));
+    float half = width * 0.5f;
+    int base = static_cast<int>(vertices_.size());
+    for (size_t i = 0; i < p.size(); ++i) {
+        Vec2 dirIn = i > 0 ? (p[i] - p[i - 1]).normalized() : (p[1] - p[0]).normalized();
+        Vec2 dirOut = i + 1 < p.size() ? (p[i + 1] - p[i]).normalized() : dirIn;
+        Vec2 nIn{-dirIn.y, dirIn.x}, nOut{-dirOut.y, dirOut.x};
+        Vec2 miter = (nIn + nOut).normalized();
+        float cosHalf = dot(miter, nIn);
+        // A mitre longer than twice the width is cut back; at a full reversal the line simply turns.
+        float len = cosHalf > 0.25f ? 1.0f / cosHalf : 4.0f;
+        if (miter.lengthSquared() == 0) miter = nIn, len = 1;
+        Vec2 m = miter * len;
+        vertices_.push_back(vertex(p[i] + m * (half + kFeather), clear, uv));
+        vertices_.push_back(vertex(p[i] + m * half, solid, uv));
+        vertices_.push_back(vertex(p[i] - m * half, solid, uv));
+        vertices_.push_back(vertex(p[i] - m * (half + kFeather), clear, uv));
+    }
+    for (size_t i = 0; i + 1 < p.size(); ++i) {
+        int a = base + static_cast<int>(i) * 4, b = a + 4;
+        for (int k = 0; k < 3; ++k) {
+            int q[6] = {a + k, b + k, b + k + 1, a + k, b + k + 1, a + k + 1};
+            indices_.insert(indices_.end(), q, q + 6);
+        }
+    }
+}
+
+void DrawBatch::convex(const std::vector<Vec2>& pts, Color color) {
+    if (pts.size() < 3) return;
+    const Sprite& w = atlas_.white();
+    use(atlas_.texture(w.page));
+    Vec2 uv{w.u0, w.v0};
+    SDL_Color solid = toSdlColor(color), clear = toSdlColor(color.withAlpha(0));
+    float area = 0;
+    for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) area += cross(pts[j], pts[i]);
+    float outward = area > 0 ? 1.0f : -1.0f;
+    int n = static_cast<int>(pts.size());
+    int base = static_cast<int>(vertices_.size());
+    for (int i = 0; i < n; ++i) {
+        Vec2 prev = pts[static_cast<size_t>((i + n - 1) % n)], cur = pts[static_cast<size_t>(i)],
+             next = pts[static_cast<size_t>((i + 1) % n)];
+        Vec2 e0 = (cur - prev).normalized(), e1 = (next - cur).normalized();
+        Vec2 n0 = Vec2{e0.y, -e0.x} * outward, n1 = Vec2{e1.y, -e1.x} * outward;
+        Vec2 m = (n0 + n1).normalized();
+        float c = dot(m, n0);
+        float len = c > 0.25f ? kFeather / c : kFeather * 4;
+        vertices_.push_back(vertex(cur, solid, uv));
+        vertices_.push_back(vertex(cur + m * len, clear, uv));
+    }
+    for (int i = 1; i + 1 < n; ++i) {
+        indices_.push_back(base);
+        indices_.push_back(base + 2 * i);
+        indices_.push_back(base + 2 * (i + 1));
+    }
+    for (int i = 0; i < n; ++i) {
+        int a = base + 2 * i, b = base + 2 * ((i + 1) % n);
+        int q[6] = {a, b, b + 1, a, b + 1, a + 1};
+        indices_.insert(indices_.end(), q, q + 6);
+    }
+}
+
+void DrawBatch::circle(Vec2 center, float radius, Color color, int segments) {
+    std::vector<Vec2> pts;
+    segments = std::max(segments, 6);
+    pts.reserve(static_cast<size_t>(segments));
+    for (int i = 0; i < segments; ++i)
+        pts.push_back(center + directionFromDegrees(360.0f * static_cast<float>(i) / static_cast<float>(segments)) * radius);
+    convex(pts, color);
+}
+
+void DrawBatch::mesh(const std::vector<Vec2>& positions, const std::vector<Color>& colors,
+                     const std::vector<int>& indices) {
+    if (positions.size() != colors.size()) return;
+    const Sprite& w = atlas_.white();
+    use(atlas_.texture(w.page));
+    Vec2 uv{w.u0, w.v0};
+    int base = static_cast<int>(vertices_.size());
+    for (size_t i = 0; i < positions.size(); ++i) vertices_.push_back(vertex(positions[i], toSdlColor(colors[i]), uv));
+    auto n = static_cast<int>(positions.size());
+    for (int i : indices)
+        if (i >= 0 && i < n) indices_.push_back(base + i);
+    // A stray index would leave a partial triangle; drop the tail so the batch stays whole triangles.
+    indices_.resize(indices_.size() - indices_.size() % 3);
+}
+
+void DrawBatch::texture(SDL_Texture* texture, const Vec2 corners[4], Color tint) {
+    Vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    quad(texture, corners, uv, toSdlColor(tint));
+}
+
+}  // namespace engine

@@ -1,0 +1,73 @@
+// Collects textured triangles in screen pixels and hands them to SDL_RenderGeometry in as few calls as
+// possible: consecutive draws from the same texture become one call.
+#pragma once
+
+#include <SDL.h>
+
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/Sprite.h"
+
+namespace engine {
+
+class SpriteAtlas;
+
+/// How much of a sprite is drawn, and from which side it grows (a health bar, a cooldown).
+struct SpriteFill {
+    enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
+    /// 0..1; 1 draws the whole sprite.
+    float amount = 1;
+    Direction direction = Direction::LeftToRight;
+};
+
+class DrawBatch {
+public:
+    /// Draws onto `renderer`; solid shapes and lines take the white sprite of `atlas` so that they batch
+    /// with sprites. Both must outlive the batch.
+    DrawBatch(SDL_Renderer* renderer, const SpriteAtlas& atlas);
+
+    /// Draws `sprite` on the local rectangle `rect` = (x, y, w, h), y up, mapped to screen pixels by
+    /// `toScreen`, tinted by `tint`. A sliced sprite keeps its borders at `borderScale` screen pixels per
+    /// sprite pixel; `fill` crops the picture without squeezing it.
+    void sprite(const Sprite& sprite, const Affine2& toScreen, const float rect[4], Color tint,
+                SpriteFill fill = {}, float borderScale = 1);
+    /// A solid rectangle (x, y, w, h) in local units mapped by `toScreen`.
+    void rect(const Affine2& toScreen, const float rect[4], Color color);
+    /// A line through `points` (already in screen pixels), `width` pixels wide, with mitred joins limited
+    /// to twice the width so sharp corners do not spike.
+    void polyline(const std::vector<Vec2>& points, float width, Color color);
+    /// A filled convex polygon in screen pixels (a fan from the first point).
+    void convex(const std::vector<Vec2>& points, Color color);
+    /// A filled circle in screen pixels, `segments` around.
+    void circle(Vec2 center, float radius, Color color, int segments = 32);
+    /// Solid-coloured triangles in screen pixels: `positions` with one colour each, `indices` three per
+    /// triangle (indices into `positions`).
+    void mesh(const std::vector<Vec2>& positions, const std::vector<Color>& colors, const std::vector<int>& indices);
+    /// A whole texture (a text label) on the screen-pixel quad with corners `corners` (top-left, top-right,
+    /// bottom-right, bottom-left), tinted by `tint`.
+    void texture(SDL_Texture* texture, const Vec2 corners[4], Color tint);
+
+    /// Sends what is collected to the renderer.
+    void flush();
+    /// Geometry calls made since construction or the last `resetStats`.
+    int drawCalls() const { return drawCalls_; }
+    void resetStats() { drawCalls_ = 0; }
+    SDL_Renderer* renderer() const { return renderer_; }
+
+private:
+    void use(SDL_Texture* texture);
+    void quad(SDL_Texture* texture, const Vec2 p[4], const Vec2 uv[4], SDL_Color c);
+
+    SDL_Renderer* renderer_;
+    const SpriteAtlas& atlas_;
+    SDL_Texture* current_ = nullptr;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+    int drawCalls_ = 0;
+};
+
+/// 0..1 colour to the byte colour that SDL vertices carry.
+SDL_Color toSdlColor(Color c);
+
+}  // namespace engine

@@ -1,0 +1,118 @@
+#include "engine/render/RenderSystem.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Renderable.h"
+#include "engine/render/Screenshot.h"
+
+namespace engine {
+
+RenderSystem::RenderSystem(SDL_Renderer* renderer) : renderer_(renderer) {
+    if (renderer_) {
+        atlas_.upload(renderer_);
+        batch_ = std::make_unique<DrawBatch>(renderer_, atlas_);
+    }
+}
+
+RenderSystem::~RenderSystem() { atlas_.releaseTextures(); }
+
+bool RenderSystem::loadAtlas(const std::string& path) {
+    bool ok = atlas_.loadFile(path);
+    if (renderer_) ok = atlas_.upload(renderer_) && ok;
+    return ok;
+}
+
+void RenderSystem::screenSize(int& width, int& height) const {
+    width = 1280;
+    height = 720;
+    if (renderer_) SDL_GetRendererOutputSize(renderer_, &width, &height);
+}
+
+void RenderSystem::addLayer(RenderLayer* layer, int order) {
+    removeLayer(layer);
+    layers_.emplace_back(order, layer);
+    std::stable_sort(layers_.begin(), layers_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+void RenderSystem::removeLayer(RenderLayer* layer) {
+    std::erase_if(layers_, [&](const auto& l) { return l.second == layer; });
+}
+
+void RenderSystem::requestScreenshot(std::string path, long long frame) {
+    screenshotPath_ = std::move(path);
+    screenshotFrame_ = frame;
+    screenshotDone_ = screenshotOk_ = false;
+}
+
+CameraView RenderSystem::cameraView() const {
+    CameraView view;
+    screenSize(view.screenWidth, view.screenHeight);
+    for (Camera* c : cameras_) {
+        if (!c->isActiveAndEnabled()) continue;
+        view.position = c->entity().position().xy();
+        view.height = c->height;
+        break;
+    }
+    return view;
+}
+
+void RenderSystem::addRenderable(Renderable* r) {
+    removeRenderable(r);
+    r->sequence_ = nextSequence_++;
+    renderables_.push_back(r);
+}
+
+void RenderSystem::removeRenderable(Renderable* r) { std::erase(renderables_, r); }
+
+void RenderSystem::addCamera(Camera* c) {
+    removeCamera(c);
+    cameras_.push_back(c);
+}
+
+void RenderSystem::removeCamera(Camera* c) { std::erase(cameras_, c); }
+
+void RenderSystem::draw(Engine& engine) {
+    if (!renderer_) return;
+    CameraView view = cameraView();
+    Color clear = Color::rgb(0x1b1f3b);
+    for (Camera* c : cameras_)
+        if (c->isActiveAndEnabled()) {
+            clear = c->backgroundColor;
+            break;
+        }
+    SDL_Color cc = toSdlColor(clear);
+    SDL_SetRenderDrawColor(renderer_, cc.r, cc.g, cc.b, 255);
+    SDL_RenderClear(renderer_);
+    batch_->resetStats();
+
+    std::vector<Renderable*> order = renderables_;
+    std::stable_sort(order.begin(), order.end(), [](const Renderable* a, const Renderable* b) {
+        if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
+        float za = a->entity().position().z, zb = b->entity().position().z;
+        if (za != zb) return za > zb;
+        return a->sequence() < b->sequence();
+    });
+    RenderContext ctx{*batch_, atlas_, view, view.worldToScreen()};
+    for (Renderable* r : order)
+        if (r->isActiveAndEnabled()) r->draw(ctx);
+    for (auto& [o, layer] : layers_) layer->drawLayer(engine, *batch_, view.screenWidth, view.screenHeight);
+    batch_->flush();
+    lastDrawCalls_ = batch_->drawCalls();
+}
+
+void RenderSystem::render(Engine& engine) {
+    if (!renderer_) return;
+    draw(engine);
+    if (!screenshotPath_.empty() && !screenshotDone_ && engine.time().frameCount >= screenshotFrame_) {
+        screenshotOk_ = saveScreenshot(renderer_, screenshotPath_);
+        screenshotDone_ = true;
+    }
+    if (present_) SDL_RenderPresent(renderer_);
+}
+
+}  // namespace engine

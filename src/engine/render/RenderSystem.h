@@ -1,0 +1,92 @@
+// Stage 6 of the frame: clears the screen, draws the world's drawables back to front through the camera,
+// then the overlay layers (the UI and the GUI pass), saves a requested screenshot and presents.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/System.h"
+#include "engine/render/CameraView.h"
+#include "engine/render/DrawBatch.h"
+#include "engine/render/SpriteAtlas.h"
+
+struct SDL_Renderer;
+
+namespace engine {
+
+class Camera;
+class Renderable;
+
+/// Something drawn over the world in screen pixels (the UI canvas, the immediate-mode GUI).
+class RenderLayer {
+public:
+    virtual ~RenderLayer() = default;
+    /// Draws into `batch` on a screen of `width` × `height` pixels.
+    virtual void drawLayer(Engine& engine, DrawBatch& batch, int width, int height) = 0;
+};
+
+class RenderSystem : public System {
+public:
+    /// After every other system's render stage work: drawing and presenting ends the stage.
+    static constexpr int kOrder = 1000;
+    int order() const override { return kOrder; }
+
+    /// Draws on `renderer`; null makes a system that keeps the lists and the camera but draws nothing
+    /// (headless runs and logic tests).
+    explicit RenderSystem(SDL_Renderer* renderer = nullptr);
+    ~RenderSystem() override;
+
+    /// Loads the sprite recipes and, when there is a renderer, uploads the pages. False on broken recipes
+    /// (see `atlas().errors()`); the atlas then holds only the built-in white sprite.
+    bool loadAtlas(const std::string& path);
+    SpriteAtlas& atlas() { return atlas_; }
+    const SpriteAtlas& atlas() const { return atlas_; }
+    SDL_Renderer* renderer() const { return renderer_; }
+    /// Drawable size in pixels (1280×720 without a renderer).
+    void screenSize(int& width, int& height) const;
+
+    /// Adds an overlay drawn after the world; lower `order` first. The layer must outlive its registration.
+    void addLayer(RenderLayer* layer, int order);
+    void removeLayer(RenderLayer* layer);
+
+    /// Saves frame number `frame` (the engine's frame count while it is drawn) as a PNG at `path`.
+    void requestScreenshot(std::string path, long long frame);
+    /// True once the requested screenshot has been written (or has failed: see `screenshotOk`).
+    bool screenshotDone() const { return screenshotDone_; }
+    bool screenshotOk() const { return screenshotOk_; }
+    /// Whether `render` presents the frame (benchmarks read back or skip it). Default true.
+    void setPresent(bool present) { present_ = present; }
+
+    /// The view of the first active camera this frame (origin and 10 units when there is none).
+    CameraView cameraView() const;
+    /// Geometry calls of the last drawn frame.
+    int lastDrawCalls() const { return lastDrawCalls_; }
+
+    /// Stage 6: draw everything and present.
+    void render(Engine& engine) override;
+    /// Draws the frame without presenting it.
+    void draw(Engine& engine);
+
+    void addRenderable(Renderable* r);
+    void removeRenderable(Renderable* r);
+    void addCamera(Camera* c);
+    void removeCamera(Camera* c);
+
+private:
+    SDL_Renderer* renderer_;
+    SpriteAtlas atlas_;
+    std::unique_ptr<DrawBatch> batch_;
+    std::vector<Renderable*> renderables_;
+    std::vector<Camera*> cameras_;
+    std::vector<std::pair<int, RenderLayer*>> layers_;
+    unsigned long long nextSequence_ = 1;
+    std::string screenshotPath_;
+    long long screenshotFrame_ = -1;
+    bool screenshotDone_ = false, screenshotOk_ = false;
+    bool present_ = true;
+    int lastDrawCalls_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,457 @@
+#include "engine/render/SpriteAtlas.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/render/VectorShape.h"
+
+namespace engine {
+
+namespace {
+
+using nlohmann::json;
+
+// Transparent border around every sprite on a page, so that linear filtering never reads a neighbour.
+constexpr int kPadding = 2;
+
+bool readFileThroughSdl(const std::string& path, std::string& out) {
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    if (!rw) return false;
+    Sint64 size = SDL_RWsize(rw);
+    out.clear();
+    if (size > 0) {
+        out.resize(static_cast<size_t>(size));
+        size_t got = SDL_RWread(rw, out.data(), 1, out.size());
+        out.resize(got);
+    }
+    SDL_RWclose(rw);
+    return true;
+}
+
+// Walks one recipe file and collects every problem instead of stopping at the first.
+class RecipeReader {
+public:
+    RecipeReader(std::string source, std::vector<std::string>& errors) : source_(std::move(source)), errors_(errors) {}
+
+    void fail(const std::string& pointer, const std::string& what) {
+        errors_.push_back(source_ + ": " + (pointer.empty() ? "/" : pointer) + ": " + what);
+    }
+
+    bool number(const json& j, const std::string& ptr, float& out) {
+        if (!j.is_number()) {
+            fail(ptr, "expected a number");
+            return false;
+        }
+        out = j.get<float>();
+        return true;
+    }
+
+    bool optNumber(const json& obj, const char* key, const std::string& ptr, float& out) {
+        auto it = obj.find(key);
+        return it == obj.end() || number(*it, ptr + "/" + key, out);
+    }
+
+    bool numbers(const json& j, const std::string& ptr, size_t n, float* out) {
+        if (!j.is_array() || j.size() != n) {
+            fail(ptr, "expected an array of " + std::to_string(n) + " numbers");
+            return false;
+        }
+        bool ok = true;
+        for (size_t i = 0; i < n; ++i) ok = number(j[i], ptr + "/" + std::to_string(i), out[i]) && ok;
+        return ok;
+    }
+
+    bool point(const json& j, const std::string& ptr, Vec2& out) {
+        float v[2] = {0, 0};
+        if (!numbers(j, ptr, 2, v)) return false;
+        out = {v[0], v[1]};
+        return true;
+    }
+
+    bool color(const json& j, const std::string& ptr, Color& out) {
+        if (!j.is_string()) {
+            fail(ptr, "expected a colour (\"#rrggbb\", \"#rrggbbaa\" or a palette name)");
+            return false;
+        }
+        std::string s = j.get<std::string>();
+        if (auto it = palette_.find(s); it != palette_.end()) {
+            out = it->second;
+            return true;
+        }
+        if (parseHex(s, out)) return true;
+        fail(ptr, "unknown colour \"" + s + "\" (expected \"#rrggbb\", \"#rrggbbaa\" or a palette name)");
+        return false;
+    }
+
+    static bool parseHex(const std::string& s, Color& out) {
+        if (s.size() != 7 && s.size() != 9) return false;
+        if (s[0] != '#') return false;
+        uint32_t v = 0;
+        for (size_t i = 1; i < s.size(); ++i) {
+            char c = s[i];
+            int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+            if (d < 0) return false;
+            v = v * 16 + static_cast<uint32_t>(d);
+        }
+        if (s.size() == 7) {
+            out = Color::rgb(v);
+        } else {
+            out = Color::rgb(v >> 8, static_cast<float>(v & 0xff) / 255.0f);
+        }
+        return true;
+    }
+
+    void readPalette(const json& root) {
+        auto it = root.find("palette");
+        if (it == root.end()) return;
+        if (!it->is_object()) {
+            fail("/palette", "expected an object of name → colour");
+            return;
+        }
+        for (auto& [name, value] : it->items()) {
+            Color c;
+            if (value.is_string() && parseHex(value.get<std::string>(), c)) {
+                palette_[name] = c;
+            } else {
+                fail("/palette/" + name, "expected \"#rrggbb\" or \"#rrggbbaa\"");
+            }
+        }
+    }
+
+    bool layer(const json& j, const std::string& ptr, VectorShape& s) {
+        if (!j.is_object()) {
+            fail(ptr, "expected a layer object");
+            return false;
+        }
+        auto shapeIt = j.find("shape");
+        if (shapeIt == j.end() || !shapeIt->is_string()) {
+            fail(ptr + "/shape", "expected one of rect, circle, ellipse, ring, polygon, path, star");
+            return false;
+        }
+        static const std::map<std::string, VectorShape::Kind> kinds = {
+            {"rect", VectorShape::Kind::Rect},       {"circle", VectorShape::Kind::Circle},
+            {"ellipse", VectorShape::Kind::Ellipse}, {"ring", VectorShape::Kind::Ring},
+            {"polygon", VectorShape::Kind::Polygon}, {"path", VectorShape::Kind::Path},
+            {"star", VectorShape::Kind::Star}};
+        auto kind = kinds.find(shapeIt->get<std::string>());
+        if (kind == kinds.end()) {
+            fail(ptr + "/shape", "unknown shape \"" + shapeIt->get<std::string>() +
+                                     "\" (expected rect, circle, ellipse, ring, polygon, path or star)");
+            return false;
+        }
+        s.kind = kind->second;
+        bool ok = true;
+        auto need = [&](const char* key) -> const json* {
+            auto it = j.find(key);
+            if (it == j.end()) {
+                fail(ptr + "/" + key, "missing");
+                ok = false;
+                return nullptr;
+            }
+            return &*it;
+        };
+        switch (s.kind) {
+            case VectorShape::Kind::Rect:
+                if (auto* r = need("rect")) ok = numbers(*r, ptr + "/rect", 4, s.rect) && ok;
+                ok = optNumber(j, "radius", ptr, s.radius) && ok;
+                break;
+            case VectorShape::Kind::Circle:
+                if (auto* c = need("center")) ok = point(*c, ptr + "/center", s.center) && ok;
+                if (auto* r = need("radius")) ok = number(*r, ptr + "/radius", s.radius) && ok;
+                break;
+            case VectorShape::Kind::Ellipse:
+                if (auto* c = need("center")) ok = point(*c, ptr + "/center", s.center) && ok;
+                if (auto* r = need("radii")) ok = point(*r, ptr + "/radii", s.radii) && ok;
+                ok = optNumber(j, "rotation", ptr, s.rotation) && ok;
+                break;
+            case VectorShape::Kind::Ring:
+                if (auto* c = need("center")) ok = point(*c, ptr + "/center", s.center) && ok;
+                if (auto* r = need("radius")) ok = number(*r, ptr + "/radius", s.radius) && ok;
+                if (auto* w = need("width")) ok = number(*w, ptr + "/width", s.width) && ok;
+                ok = optNumber(j, "startAngle", ptr, s.startAngle) && ok;
+                ok = optNumber(j, "endAngle", ptr, s.endAngle) && ok;
+                s.hasFill = true;
+                break;
+            case VectorShape::Kind::Polygon:
+            case VectorShape::Kind::Path:
+                if (auto* p = need("points")) {
+                    size_t minimum = s.kind == VectorShape::Kind::Polygon ? 3 : 1;
+                    if (!p->is_array() || p->size() < minimum) {
+                        fail(ptr + "/points", "expected an array of at least " + std::to_string(minimum) + " [x, y] points");
+                        ok = false;
+                    } else {
+                        for (size_t i = 0; i < p->size(); ++i) {
+                            Vec2 v;
+                            ok = point((*p)[i], ptr + "/points/" + std::to_string(i), v) && ok;
+                            s.points.push_back(v);
+                        }
+                    }
+                }
+                if (s.kind == VectorShape::Kind::Path) {
+                    if (auto* w = need("width")) ok = number(*w, ptr + "/width", s.width) && ok;
+                }
+                break;
+            case VectorShape::Kind::Star: {
+                if (auto* c = need("center")) ok = point(*c, ptr + "/center", s.center) && ok;
+                if (auto* r = need("radius")) ok = number(*r, ptr + "/radius", s.radius) && ok;
+                if (auto* r = need("innerRadius")) ok = number(*r, ptr + "/innerRadius", s.innerRadius) && ok;
+                float count = 5;
+                ok = optNumber(j, "count", ptr, count) && ok;
+                if (count < 2) {
+                    fail(ptr + "/count", "expected at least 2 tips");
+                    ok = false;
+                }
+                s.count = static_cast<int>(count);
+                ok = optNumber(j, "rotation", ptr, s.rotation) && ok;
+                break;
+            }
+        }
+        if (auto it = j.find("fill"); it != j.end()) {
+            if (it->is_array()) {
+                if (it->size() != 2) {
+                    fail(ptr + "/fill", "expected a colour or [top colour, bottom colour]");
+                    ok = false;
+                } else {
+                    ok = color((*it)[0], ptr + "/fill/0", s.fill) && ok;
+                    ok = color((*it)[1], ptr + "/fill/1", s.fillBottom) && ok;
+                    s.gradient = true;
+                }
+            } else if (it->is_string() && it->get<std::string>() == "none") {
+                s.hasFill = false;
+            } else {
+                ok = color(*it, ptr + "/fill", s.fill) && ok;
+            }
+        }
+        if (auto it = j.find("stroke"); it != j.end()) {
+            ok = color(*it, ptr + "/stroke", s.stroke) && ok;
+            s.strokeWidth = 2;
+            ok = optNumber(j, "strokeWidth", ptr, s.strokeWidth) && ok;
+        }
+        ok = optNumber(j, "opacity", ptr, s.opacity) && ok;
+        if (auto it = j.find("erase"); it != j.end()) {
+            if (!it->is_boolean()) {
+                fail(ptr + "/erase", "expected true or false");
+                ok = false;
+            } else {
+                s.erase = it->get<bool>();
+            }
+        }
+        return ok;
+    }
+
+    bool sprite(const std::string& name, const json& j, Sprite& sprite, Image& image) {
+        std::string ptr = "/sprites/" + name;
+        if (!j.is_object()) {
+            fail(ptr, "expected a sprite object with size and layers");
+            return false;
+        }
+        bool ok = true;
+        float size[2] = {0, 0};
+        auto sizeIt = j.find("size");
+        if (sizeIt == j.end()) {
+            fail(ptr + "/size", "missing");
+            ok = false;
+        } else if (numbers(*sizeIt, ptr + "/size", 2, size)) {
+            if (size[0] < 1 || size[1] < 1 || size[0] > SpriteAtlas::kPageSize - 2 * kPadding ||
+                size[1] > SpriteAtlas::kPageSize - 2 * kPadding) {
+                fail(ptr + "/size", "expected a width and height from 1 to " +
+                                        std::to_string(SpriteAtlas::kPageSize - 2 * kPadding) + " pixels");
+                ok = false;
+            }
+        } else {
+            ok = false;
+        }
+        sprite.name = name;
+        sprite.width = static_cast<int>(size[0]);
+        sprite.height = static_cast<int>(size[1]);
+        if (auto it = j.find("pivot"); it != j.end()) ok = point(*it, ptr + "/pivot", sprite.pivot) && ok;
+        if (auto it = j.find("slice"); it != j.end()) {
+            if (it->is_number()) {
+                float v = it->get<float>();
+                std::fill(sprite.slice, sprite.slice + 4, v);
+            } else {
+                ok = numbers(*it, ptr + "/slice", 4, sprite.slice) && ok;
+            }
+            if (sprite.slice[0] + sprite.slice[2] > size[0] || sprite.slice[1] + sprite.slice[3] > size[1]) {
+                fail(ptr + "/slice", "expected borders that fit inside the sprite's size");
+                ok = false;
+            }
+        }
+        auto layersIt = j.find("layers");
+        if (layersIt == j.end() || !layersIt->is_array() || layersIt->empty()) {
+            fail(ptr + "/layers", "expected a non-empty array of layers");
+            return false;
+        }
+        if (!ok) return false;
+        image = Image(sprite.width, sprite.height);
+        for (size_t i = 0; i < layersIt->size(); ++i) {
+            VectorShape shape;
+            if (layer((*layersIt)[i], ptr + "/layers/" + std::to_string(i), shape)) {
+                shape.paint(image);
+            } else {
+                ok = false;
+            }
+        }
+        return ok;
+    }
+
+private:
+    std::string source_;
+    std::vector<std::string>& errors_;
+    std::map<std::string, Color> palette_;
+};
+
+}  // namespace
+
+SpriteAtlas::SpriteAtlas() {
+    std::vector<std::pair<Sprite, Image>> none;
+    pack(none);
+}
+
+SpriteAtlas::~SpriteAtlas() { releaseTextures(); }
+
+bool SpriteAtlas::loadFile(const std::string& path) {
+    std::string text;
+    if (!readFileThroughSdl(path, text)) {
+        errors_ = {path + ": cannot be read (" + SDL_GetError() + ")"};
+        Log::error(errors_.front());
+        return false;
+    }
+    return loadText(text, path);
+}
+
+bool SpriteAtlas::loadText(std::string_view text, const std::string& source) {
+    std::vector<std::string> errors;
+    json root = json::parse(text, nullptr, false);
+    std::vector<std::pair<Sprite, Image>> painted;
+    RecipeReader reader(source, errors);
+    if (root.is_discarded()) {
+        reader.fail("", "not valid JSON");
+    } else if (!root.is_object() || !root.contains("sprites") || !root["sprites"].is_object()) {
+        reader.fail("/sprites", "expected an object of sprite name → recipe");
+    } else {
+        reader.readPalette(root);
+        for (auto& [name, recipe] : root["sprites"].items()) {
+            if (name == kWhite) {
+                reader.fail("/sprites/" + name, "this name is reserved for the built-in white sprite");
+                continue;
+            }
+            Sprite sprite;
+            Image image;
+            if (reader.sprite(name, recipe, sprite, image)) painted.emplace_back(std::move(sprite), std::move(image));
+        }
+    }
+    errors_ = std::move(errors);
+    if (!errors_.empty()) {
+        for (const auto& e : errors_) Log::error(e);
+        return false;
+    }
+    pack(painted);
+    return true;
+}
+
+void SpriteAtlas::pack(std::vector<std::pair<Sprite, Image>>& painted) {
+    // A small opaque square: drawn with its centre texel only, so solid shapes never blend with the border.
+    Sprite white;
+    white.name = std::string(kWhite);
+    white.width = white.height = 4;
+    Image whiteImage(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) whiteImage.setPixel(x, y, {1, 1, 1, 1});
+    painted.emplace_back(std::move(white), std::move(whiteImage));
+
+    // Tallest first onto shelves: simple, and the pictures are few enough that the waste does not matter.
+    std::vector<size_t> order(painted.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return painted[a].first.height > painted[b].first.height;
+    });
+    releaseTextures();
+    pages_.clear();
+    sprites_.clear();
+    int cx = kPageSize, cy = 0, shelf = 0;
+    for (size_t idx : order) {
+        auto& [sprite, image] = painted[idx];
+        int w = sprite.width + 2 * kPadding, h = sprite.height + 2 * kPadding;
+        if (pages_.empty() || cx + w > kPageSize) {
+            cx = 0;
+            cy += shelf;
+            shelf = 0;
+        }
+        if (pages_.empty() || cy + h > kPageSize) {
+            pages_.emplace_back(kPageSize, kPageSize);
+            cx = cy = shelf = 0;
+        }
+        sprite.page = static_cast<int>(pages_.size()) - 1;
+        sprite.x = cx + kPadding;
+        sprite.y = cy + kPadding;
+        pages_.back().blit(image, sprite.x, sprite.y);
+        auto size = static_cast<float>(kPageSize);
+        sprite.u0 = static_cast<float>(sprite.x) / size;
+        sprite.v0 = static_cast<float>(sprite.y) / size;
+        sprite.u1 = static_cast<float>(sprite.x + sprite.width) / size;
+        sprite.v1 = static_cast<float>(sprite.y + sprite.height) / size;
+        if (sprite.name == kWhite) {
+            float cu = (static_cast<float>(sprite.x) + 2.0f) / size, cv = (static_cast<float>(sprite.y) + 2.0f) / size;
+            sprite.u0 = sprite.u1 = cu;
+            sprite.v0 = sprite.v1 = cv;
+        }
+        cx += w;
+        shelf = std::max(shelf, h);
+        sprites_[sprite.name] = sprite;
+    }
+    for (auto& p : pages_) p.bleedEdges(kPadding);
+}
+
+const Sprite* SpriteAtlas::find(std::string_view name) const {
+    auto it = sprites_.find(name);
+    return it == sprites_.end() ? nullptr : &it->second;
+}
+
+const Sprite& SpriteAtlas::white() const { return sprites_.find(kWhite)->second; }
+
+std::vector<std::string> SpriteAtlas::names() const {
+    std::vector<std::string> out;
+    for (const auto& [name, s] : sprites_) out.push_back(name);
+    return out;
+}
+
+Image SpriteAtlas::spriteImage(const Sprite& sprite) const {
+    Image out(sprite.width, sprite.height);
+    const Image& src = page(sprite.page);
+    for (int y = 0; y < sprite.height; ++y)
+        for (int x = 0; x < sprite.width; ++x) out.setPixel(x, y, src.pixel(sprite.x + x, sprite.y + y));
+    return out;
+}
+
+bool SpriteAtlas::upload(SDL_Renderer* renderer) {
+    releaseTextures();
+    for (const Image& img : pages_) {
+        SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, img.width(),
+                                           img.height());
+        if (!t) {
+            Log::error(std::string("sprite atlas: cannot create a page texture: ") + SDL_GetError());
+            releaseTextures();
+            return false;
+        }
+        SDL_UpdateTexture(t, nullptr, img.bytes().data(), img.width() * 4);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        textures_.push_back(t);
+    }
+    return true;
+}
+
+SDL_Texture* SpriteAtlas::texture(int page) const {
+    return page >= 0 && page < static_cast<int>(textures_.size()) ? textures_[static_cast<size_t>(page)] : nullptr;
+}
+
+void SpriteAtlas::releaseTextures() {
+    for (SDL_Texture* t : textures_) SDL_DestroyTexture(t);
+    textures_.clear();
+}
+
+}  // namespace engine

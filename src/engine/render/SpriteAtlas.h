@@ -1,0 +1,69 @@
+// The procedural sprite atlas: reads the recipes of content/sprites.json, paints every sprite with the
+// vector painter, packs them onto pages and hands out sprites by name.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/render/Image.h"
+#include "engine/render/Sprite.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace engine {
+
+class SpriteAtlas {
+public:
+    /// Side of a page in pixels; every renderer we target takes textures of this size.
+    static constexpr int kPageSize = 2048;
+    /// Name of the built-in opaque white sprite that solid shapes and lines are drawn with.
+    static constexpr std::string_view kWhite = "white";
+
+    SpriteAtlas();
+    ~SpriteAtlas();
+    SpriteAtlas(const SpriteAtlas&) = delete;
+    SpriteAtlas& operator=(const SpriteAtlas&) = delete;
+
+    /// Reads the recipe file at `path` (read through SDL) and paints and packs every sprite. On malformed
+    /// recipes nothing of the file is kept, every problem is listed in `errors()` with the file, the JSON
+    /// pointer and what was expected, and false is returned.
+    bool loadFile(const std::string& path);
+    /// Same as `loadFile` for recipe text; `source` names it in error messages.
+    bool loadText(std::string_view text, const std::string& source);
+    /// Problems found by the last load.
+    const std::vector<std::string>& errors() const { return errors_; }
+
+    /// The sprite of that name, or null.
+    const Sprite* find(std::string_view name) const;
+    /// The built-in white sprite (always present).
+    const Sprite& white() const;
+    /// Every sprite name, sorted, the built-in white included.
+    std::vector<std::string> names() const;
+    int pageCount() const { return static_cast<int>(pages_.size()); }
+    /// CPU copy of a page (straight alpha).
+    const Image& page(int index) const { return pages_.at(static_cast<size_t>(index)); }
+    /// The pixels of one sprite, cut out of its page.
+    Image spriteImage(const Sprite& sprite) const;
+
+    /// Creates (or re-creates) one texture per page on `renderer`, with linear filtering and alpha blending.
+    /// False with a log line when the renderer refuses.
+    bool upload(SDL_Renderer* renderer);
+    /// Texture of a page after `upload`, or null.
+    SDL_Texture* texture(int page) const;
+    /// Destroys the page textures; call before the renderer that made them is destroyed.
+    void releaseTextures();
+
+private:
+    void pack(std::vector<std::pair<Sprite, Image>>& painted);
+
+    std::map<std::string, Sprite, std::less<>> sprites_;
+    std::vector<Image> pages_;
+    std::vector<SDL_Texture*> textures_;
+    std::vector<std::string> errors_;
+};
+
+}  // namespace engine

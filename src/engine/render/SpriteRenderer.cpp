@@ -1,0 +1,53 @@
+#include "engine/render/SpriteRenderer.h"
+
+#include "engine/content/TypeBuilder.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Log.h"
+#include "engine/render/DrawBatch.h"
+#include "engine/render/SpriteAtlas.h"
+
+namespace engine {
+
+Vec2 SpriteRenderer::drawSize(const SpriteAtlas& atlas) const {
+    if (size.x != 0 || size.y != 0) return size;
+    const Sprite* s = atlas.find(sprite);
+    if (!s || pixelsPerUnit <= 0) return {};
+    return s->pixelSize() / pixelsPerUnit;
+}
+
+void SpriteRenderer::draw(const RenderContext& ctx) {
+    if (sprite.empty()) return;
+    const Sprite* s = ctx.atlas.find(sprite);
+    if (!s) {
+        if (missingLogged_ != sprite) {
+            Log::error("SpriteRenderer on '" + entity().name() + "': no sprite named '" + sprite + "'");
+            missingLogged_ = sprite;
+        }
+        return;
+    }
+    if (fillView) {
+        float w = ctx.camera.width(), h = ctx.camera.height;
+        float r[4] = {ctx.camera.position.x - w * 0.5f, ctx.camera.position.y - h * 0.5f, w, h};
+        ctx.batch.sprite(*s, ctx.worldToScreen, r, color);
+        return;
+    }
+    Vec2 sz = drawSize(ctx.atlas);
+    float w = flipX ? -sz.x : sz.x, h = flipY ? -sz.y : sz.y;
+    float r[4] = {-s->pivot.x * w, -s->pivot.y * h, w, h};
+    float borderScale = pixelsPerUnit > 0 ? 1.0f / pixelsPerUnit : 0.01f;
+    ctx.batch.sprite(*s, ctx.worldToScreen * entity().localToWorld(), r, color, {}, borderScale);
+}
+
+void SpriteRenderer::registerType() {
+    TypeBuilder<SpriteRenderer>("SpriteRenderer")
+        .field("sprite", &SpriteRenderer::sprite)
+        .field("color", &SpriteRenderer::color)
+        .field("size", &SpriteRenderer::size)
+        .field("pixelsPerUnit", &SpriteRenderer::pixelsPerUnit)
+        .field("flipX", &SpriteRenderer::flipX)
+        .field("flipY", &SpriteRenderer::flipY)
+        .field("fillView", &SpriteRenderer::fillView)
+        .customField("sortingOrder", [](SpriteRenderer& c, const Json& j, LoadContext& ctx) { readField(j, c.sortingOrder, ctx); });
+}
+
+}  // namespace engine
