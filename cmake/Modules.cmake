@@ -48,6 +48,8 @@ function(slowshot_tests)
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
     if(rel MATCHES "^engine/([a-z]+)")
       target_link_libraries(${target} PRIVATE slowshot_engine_${CMAKE_MATCH_1})
+    elseif(rel MATCHES "^app")
+      target_link_libraries(${target} PRIVATE slowshot_app)
     else()
       target_link_libraries(${target} PRIVATE slowshot_game)
     endif()
@@ -55,7 +57,8 @@ function(slowshot_tests)
     target_compile_definitions(${target} PRIVATE
       SLOWSHOT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       SLOWSHOT_CONTENT_DIR="${PROJECT_SOURCE_DIR}/content"
-      SLOWSHOT_BINARY_DIR="${PROJECT_BINARY_DIR}")
+      SLOWSHOT_BINARY_DIR="${PROJECT_BINARY_DIR}"
+      SLOWSHOT_GENERATED_CONTENT_DIR="${PROJECT_BINARY_DIR}/generated")
     if(rel MATCHES "^e2e")
       add_dependencies(${target} slowshot)
       target_compile_definitions(${target} PRIVATE SLOWSHOT_EXE="$<TARGET_FILE:slowshot>")

@@ -1,0 +1,109 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+#include <functional>
+#include <map>
+
+namespace app {
+namespace {
+
+template <class T>
+std::optional<T> number(const std::string& text) {
+    T value{};
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::string usage() {
+    return "usage: slowshot [options]\n"
+           "  --data-dir DIR                  where the save, analytics and log live\n"
+           "  --content DIR                   content root\n"
+           "  --seed N                        seed every random choice\n"
+           "  --headless                      no window, no audio device, 1/60 s per frame, as fast as possible\n"
+           "  --autoplay                      the built-in player: starts levels, taps when the shot would hit,\n"
+           "                                  continues after a win, retries after a loss\n"
+           "  --levels N                      stop after N level attempts\n"
+           "  --level L                       store L as the current level first\n"
+           "  --report FILE                   JSON report, one entry per attempt\n"
+           "  --screenshot FILE [--at-frame N]  save a PNG of frame N and exit (headless too)\n"
+           "  --render-level L --out FILE     PNG of the assembled course of level L\n"
+           "  --print-prefs                   print every stored preference as JSON and exit\n"
+           "  --validate-content              check all content, list every problem, exit non-zero on any\n"
+           "  --debug-overlay                 show the debug text and frame rate\n"
+           "  --help                          this text\n";
+}
+
+ParseResult parseCommandLine(const std::vector<std::string>& args) {
+    Options o;
+    ParseResult result;
+    bool atFrameGiven = false, outGiven = false;
+    using Taker = std::function<std::string(const std::string&)>;  // returns an error, or ""
+    auto text = [](std::string& field) -> Taker {
+        return [&field](const std::string& v) -> std::string {
+            if (v.empty()) return "needs a non-empty value";
+            field = v;
+            return {};
+        };
+    };
+    auto positive = [](auto setter, int minimum) -> Taker {
+        return [setter, minimum](const std::string& v) -> std::string {
+            auto n = number<int>(v);
+            if (!n || *n < minimum) return "expects a whole number of at least " + std::to_string(minimum) + ", got '" + v + "'";
+            setter(*n);
+            return {};
+        };
+    };
+    const std::map<std::string, Taker> valued = {
+        {"--data-dir", text(o.dataDir)},
+        {"--content", text(o.contentDir)},
+        {"--seed",
+         [&o](const std::string& v) -> std::string {
+             auto n = number<unsigned long long>(v);
+             if (!n) return "expects a non-negative whole number, got '" + v + "'";
+             o.seed = *n;
+             return {};
+         }},
+        {"--levels", positive([&o](int n) { o.levels = n; }, 1)},
+        {"--level", positive([&o](int n) { o.level = n; }, 1)},
+        {"--report", text(o.reportFile)},
+        {"--screenshot", text(o.screenshotFile)},
+        {"--at-frame", positive([&o, &atFrameGiven](int n) { o.atFrame = n; atFrameGiven = true; }, 1)},
+        {"--render-level", positive([&o](int n) { o.renderLevel = n; }, 1)},
+        {"--out", [&](const std::string& v) { outGiven = true; return text(o.outFile)(v); }},
+    };
+    const std::map<std::string, bool*> switches = {
+        {"--headless", &o.headless},         {"--autoplay", &o.autoplay},
+        {"--print-prefs", &o.printPrefs},    {"--validate-content", &o.validateContent},
+        {"--debug-overlay", &o.debugOverlay}, {"--help", &o.help},
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (auto s = switches.find(a); s != switches.end()) {
+            *s->second = true;
+            continue;
+        }
+        auto v = valued.find(a);
+        if (v == valued.end()) {
+            result.error = "unknown option '" + a + "'";
+            return result;
+        }
+        if (i + 1 >= args.size()) {
+            result.error = a + " needs a value";
+            return result;
+        }
+        if (std::string problem = v->second(args[++i]); !problem.empty()) {
+            result.error = a + " " + problem;
+            return result;
+        }
+    }
+    if (atFrameGiven && o.screenshotFile.empty()) result.error = "--at-frame needs --screenshot";
+    else if (o.renderLevel && !outGiven) result.error = "--render-level needs --out FILE";
+    else if (outGiven && !o.renderLevel) result.error = "--out needs --render-level";
+    if (result.error.empty()) result.options = o;
+    return result;
+}
+
+}  // namespace app

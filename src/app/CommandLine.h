@@ -1,0 +1,40 @@
+// The executable's flags: parsed into Options, or a clear error for the usage text.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace app {
+
+struct Options {
+    std::string dataDir;        ///< empty: the platform's per-user folder
+    std::string contentDir;     ///< empty: the content folder of the build
+    std::optional<unsigned long long> seed;
+    bool headless = false;
+    bool autoplay = false;
+    std::optional<int> levels;  ///< stop after this many level attempts
+    std::optional<int> level;   ///< store as the current level first
+    std::string reportFile;
+    std::string screenshotFile;
+    int atFrame = 1;            ///< frame whose picture --screenshot saves
+    std::optional<int> renderLevel;
+    std::string outFile;
+    bool printPrefs = false;
+    bool validateContent = false;
+    bool debugOverlay = false;
+    bool help = false;
+};
+
+struct ParseResult {
+    std::optional<Options> options;  ///< set when the command line is valid
+    std::string error;               ///< what is wrong, naming the flag
+};
+
+/// Parses argv[1..]. Flags take their value as the next argument.
+ParseResult parseCommandLine(const std::vector<std::string>& args);
+
+/// The usage text listing every flag.
+std::string usage();
+
+}  // namespace app
