@@ -1,0 +1,41 @@
+// The analytics logger: records named events with one integer parameter, as JSON lines in a local file.
+#pragma once
+
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+/// One logged event as kept in memory.
+struct AnalyticsEvent {
+    std::string name;
+    std::string param;
+    int value = 0;
+    /// UTC time of logging, ISO 8601 with milliseconds: "2024-05-01T12:34:56.789Z".
+    std::string time;
+};
+
+/// Each event is appended as one line `{"event":…,"param":…,"value":…,"time":…}` (time as in
+/// `AnalyticsEvent::time`) and kept in memory. Nothing leaves the machine. A file that cannot be opened
+/// is reported once in the log; events are then kept in memory only.
+class Analytics {
+public:
+    /// A logger that keeps events in memory only.
+    Analytics() = default;
+    /// A logger that appends to `path` (the data folder's analytics.jsonl), creating it when absent.
+    explicit Analytics(const std::string& path);
+
+    /// Records one event, e.g. ("WinLevel3", "level", 3); written and flushed to the file at once.
+    void logEvent(std::string_view name, std::string_view paramName, int value);
+    /// Every event logged by this logger, oldest first.
+    const std::vector<AnalyticsEvent>& events() const { return events_; }
+
+private:
+    std::string path_;
+    std::ofstream file_;
+    std::vector<AnalyticsEvent> events_;
+};
+
+}  // namespace engine

@@ -1,0 +1,60 @@
+#include "engine/services/Analytics.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <regex>
+
+#include "engine/core/Log.h"
+
+namespace fs = std::filesystem;
+using engine::Analytics;
+
+namespace {
+
+std::vector<nlohmann::json> readLines(const std::string& path) {
+    std::vector<nlohmann::json> out;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) out.push_back(nlohmann::json::parse(line));
+    return out;
+}
+
+}  // namespace
+
+TEST(Analytics, EachEventIsOneJsonLineAppendedAndKeptInMemory) {
+    std::string pattern = (fs::temp_directory_path() / "slowshot-analytics-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    std::string path = pattern + "/analytics.jsonl";
+    const std::string awkward = "Win \"Level\"\n\\3\t\xC3\xA9";
+    { Analytics(path).logEvent("WinLevel3", "level", 3); }
+    Analytics analytics(path);
+    analytics.logEvent(awkward, "le\"vel", -7);
+
+    std::vector<nlohmann::json> lines = readLines(path);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["event"], "WinLevel3");
+    EXPECT_EQ(lines[0]["param"], "level");
+    EXPECT_EQ(lines[0]["value"], 3);
+    EXPECT_EQ(lines[1]["event"], awkward);
+    EXPECT_EQ(lines[1]["param"], "le\"vel");
+    EXPECT_EQ(lines[1]["value"], -7);
+    const std::regex iso(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z)");
+    EXPECT_TRUE(std::regex_match(lines[1]["time"].get<std::string>(), iso)) << lines[1]["time"];
+
+    ASSERT_EQ(analytics.events().size(), 1u);
+    EXPECT_EQ(analytics.events()[0].name, awkward);
+    EXPECT_EQ(analytics.events()[0].time, lines[1]["time"]);
+    fs::remove_all(pattern);
+}
+
+TEST(Analytics, AFileThatCannotBeOpenedIsLoggedOnceAndEventsStayInMemory) {
+    engine::LogCapture log;
+    Analytics analytics("/nonexistent-dir/analytics.jsonl");
+    analytics.logEvent("Spin", "spin", 1);
+    analytics.logEvent("Spin", "spin", 2);
+    EXPECT_EQ(log.count("/nonexistent-dir/analytics.jsonl"), 1);
+    ASSERT_EQ(analytics.events().size(), 2u);
+    EXPECT_EQ(analytics.events()[1].value, 2);
+}

@@ -1,0 +1,236 @@
+#include "game/flow/GameConstant.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <filesystem>
+#include <functional>
+#include <random>
+#include <thread>
+
+#include "engine/core/Log.h"
+#include "engine/prefs/Prefs.h"
+
+namespace fs = std::filesystem;
+using engine::PreferenceStore;
+using engine::PreferenceValue;
+using engine::Prefs;
+using game::GameConstant;
+
+namespace {
+
+/// Installs a fresh in-memory store for each test.
+class GameConstantMemory : public ::testing::Test {
+protected:
+    void SetUp() override { Prefs::use(&store); }
+    void TearDown() override { Prefs::use(nullptr); }
+    PreferenceStore store;
+};
+
+/// A temp folder with the path of a store file in it; tests install a store on it themselves.
+class GameConstantFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "slowshot-progress-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        path = dir + "/prefs.db";
+    }
+    void TearDown() override {
+        Prefs::use(nullptr);
+        fs::remove_all(dir);
+    }
+    std::string dir, path;
+};
+
+}  // namespace
+
+TEST_F(GameConstantMemory, FreshInstallStartsAtLevelOneWithCharacterZeroAndEverythingOn) {
+    EXPECT_EQ(GameConstant::getCurrentLevel(), 1);
+    EXPECT_EQ(GameConstant::getTotalMoney(), 0);
+    EXPECT_EQ(GameConstant::getTotalTicket(), 0);
+    EXPECT_EQ(GameConstant::getPurchasedCharacter(), "0;");
+    EXPECT_EQ(GameConstant::countPurchasedCharacter(), 1);
+    EXPECT_EQ(GameConstant::getEquipedCharacter(), 0);
+    EXPECT_EQ(GameConstant::getGachaCharacter(), 0);
+    EXPECT_TRUE(GameConstant::isSoundOn());
+    EXPECT_TRUE(GameConstant::isMusicOn());
+    EXPECT_TRUE(GameConstant::isVibrateOn());
+    EXPECT_TRUE(store.entries().empty()) << "getters never write";
+}
+
+TEST_F(GameConstantMemory, PurchasesAppendAndAreCountedAsWholeEntries) {
+    GameConstant::purchaseCharacter(3);
+    EXPECT_EQ(GameConstant::getPurchasedCharacter(), "0;3;");
+    EXPECT_EQ(GameConstant::countPurchasedCharacter(), 2);
+    GameConstant::purchaseCharacter(10);
+    EXPECT_EQ(store.getString(GameConstant::KEY_CHARACTER_LIST), "0;3;10;");
+    EXPECT_EQ(GameConstant::countPurchasedCharacter(), 3);
+}
+
+TEST_F(GameConstantMemory, SwitchesReadOnOnlyForOne) {
+    using Setter = void (*)(bool);
+    using Getter = bool (*)();
+    const struct {
+        std::string_view key;
+        Getter get;
+        Setter set;
+    } switches[] = {
+        {GameConstant::KEY_SOUND, GameConstant::isSoundOn, GameConstant::setSound},
+        {GameConstant::KEY_MUSIC, GameConstant::isMusicOn, GameConstant::setMusic},
+        {GameConstant::KEY_VIBRATE, GameConstant::isVibrateOn, GameConstant::setVibrate},
+    };
+    for (const auto& s : switches) {
+        SCOPED_TRACE(s.key);
+        for (int stored : {2, -1, 0}) {
+            store.setInt(s.key, stored);
+            EXPECT_FALSE(s.get()) << stored;
+        }
+        s.set(true);
+        EXPECT_TRUE(s.get());
+        EXPECT_EQ(store.getInt(s.key, -1), 1);
+        s.set(false);
+        EXPECT_EQ(store.getInt(s.key, -1), 0);
+    }
+}
+
+TEST_F(GameConstantMemory, AddsSumWithoutClampingAtZeroButNeverWrap) {
+    const struct {
+        std::string_view key;
+        void (*add)(int);
+        int (*get)();
+        int stored, amount, expected;
+    } cases[] = {
+        {GameConstant::KEY_TICKET, GameConstant::addTicket, GameConstant::getTotalTicket, 1, -1, 0},
+        {GameConstant::KEY_TICKET, GameConstant::addTicket, GameConstant::getTotalTicket, 0, -1, -1},
+        {GameConstant::KEY_MONEY, GameConstant::addMoney, GameConstant::getTotalMoney, 250, -200, 50},
+        {GameConstant::KEY_MONEY, GameConstant::addMoney, GameConstant::getTotalMoney, INT_MAX - 5, 10, INT_MAX},
+        {GameConstant::KEY_MONEY, GameConstant::addMoney, GameConstant::getTotalMoney, INT_MIN + 5, -10, INT_MIN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << " " << c.stored << " + " << c.amount);
+        store.setInt(c.key, c.stored);
+        c.add(c.amount);
+        EXPECT_EQ(c.get(), c.expected);
+    }
+}
+
+TEST_F(GameConstantFile, EverySetterAndAddIsOnDiskWhenItReturns) {
+    const struct {
+        const char* name;
+        std::function<void()> call;
+        std::string_view key;
+        PreferenceValue expected;
+    } cases[] = {
+        {"setCurrentLevel", [] { GameConstant::setCurrentLevel(12); }, GameConstant::KEY_CURRENT_LEVEL, 12},
+        {"addMoney", [] { GameConstant::addMoney(40); }, GameConstant::KEY_MONEY, 40},
+        {"addTicket", [] { GameConstant::addTicket(2); }, GameConstant::KEY_TICKET, 2},
+        {"purchaseCharacter", [] { GameConstant::purchaseCharacter(4); }, GameConstant::KEY_CHARACTER_LIST,
+         std::string("0;4;")},
+        {"setEquipedCharacter", [] { GameConstant::setEquipedCharacter(4); }, GameConstant::KEY_EQUIPED_CHAR, 4},
+        {"setGachaCharacter", [] { GameConstant::setGachaCharacter(5); }, GameConstant::KEY_GACHA_CHAR, 5},
+        {"setSound", [] { GameConstant::setSound(false); }, GameConstant::KEY_SOUND, 0},
+        {"setMusic", [] { GameConstant::setMusic(false); }, GameConstant::KEY_MUSIC, 0},
+        {"setVibrate", [] { GameConstant::setVibrate(false); }, GameConstant::KEY_VIBRATE, 0},
+    };
+    PreferenceStore store(path);
+    Prefs::use(&store);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.call();
+        EXPECT_FALSE(store.hasPendingWrites());
+        std::vector<engine::PreferenceEntry> onDisk = PreferenceStore(path).entries();
+        auto it = std::find_if(onDisk.begin(), onDisk.end(), [&](const auto& e) { return e.key == c.key; });
+        ASSERT_NE(it, onDisk.end());
+        EXPECT_TRUE(it->value == c.expected);
+    }
+}
+
+namespace {
+
+struct Progress {
+    int level;
+    int money;
+};
+
+// Runs in the forked child: advances progress through the game's own operations and reports each
+// completed round to the parent, until it is killed.
+[[noreturn]] void writeProgressUntilKilled(const std::string& path, int reportFd) {
+    PreferenceStore store(path);
+    Prefs::use(&store);
+    for (;;) {
+        GameConstant::setCurrentLevel(GameConstant::getCurrentLevel() + 1);
+        GameConstant::addMoney(1);
+        Progress done{GameConstant::getCurrentLevel(), GameConstant::getTotalMoney()};
+        if (write(reportFd, &done, sizeof done) != sizeof done) _exit(1);
+    }
+}
+
+std::string integrityCheck(const std::string& path) {
+    sqlite3* db = nullptr;
+    std::string result = "cannot open";
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr);
+        result = sqlite3_step(stmt) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))
+                                                  : sqlite3_errmsg(db);
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return result;
+}
+
+}  // namespace
+
+TEST_F(GameConstantFile, EveryReportedFlushSurvivesSigkillAtRandomMoments) {
+    std::mt19937 random(20240601);  // fixed, so a failing schedule can be replayed
+    Progress known{1, 0};            // what the store must at least hold
+    int roundsWithReports = 0;
+    for (int round = 0; round < 50; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(fds[0]);
+            writeProgressUntilKilled(path, fds[1]);
+        }
+        close(fds[1]);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 25000));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+        Progress report{};
+        bool reported = false;
+        while (read(fds[0], &report, sizeof report) == sizeof report) reported = true;
+        close(fds[0]);
+        if (reported) {
+            ++roundsWithReports;
+            known = report;
+        }
+
+        if (!fs::exists(path)) continue;  // killed before the store created its file
+        ASSERT_EQ(integrityCheck(path), "ok");
+        engine::LogCapture log;
+        PreferenceStore after(path);
+        ASSERT_TRUE(log.lines().empty()) << log.lines()[0].text;
+        Progress stored{after.getInt(GameConstant::KEY_CURRENT_LEVEL, 1), after.getInt(GameConstant::KEY_MONEY, 0)};
+        // The kill may land after a flush that was not reported yet: at most one step ahead each.
+        EXPECT_GE(stored.level, known.level);
+        EXPECT_LE(stored.level, known.level + 1);
+        EXPECT_GE(stored.money, known.money);
+        EXPECT_LE(stored.money, known.money + 1);
+        known = stored;
+    }
+    EXPECT_GT(roundsWithReports, 0);
+    RecordProperty("roundsWithReports", roundsWithReports);
+    RecordProperty("finalLevel", known.level);
+}
