@@ -65,15 +65,10 @@ PreferenceStore::~PreferenceStore() {
 void PreferenceStore::open() {
     std::string reason;
     OpenResult result = tryOpen(reason);
-    if (result == OpenResult::NotOurs) {
+    if (result == OpenResult::NotOurs && std::filesystem::exists(path_)) {
         close();
         values_.clear();
-        if (!std::filesystem::exists(path_)) {
-            Log::error("prefs: cannot use " + path_ + " (" + reason + "); progress is not saved this run");
-            return;
-        }
-        moveAside(reason);
-        if (std::filesystem::exists(path_)) return;  // could not move it; never overwrite it
+        if (!moveAside(reason)) return;  // logged; the file is kept and never overwritten
         result = tryOpen(reason);
     }
     if (result != OpenResult::Ok) {
@@ -109,7 +104,9 @@ PreferenceStore::OpenResult PreferenceStore::tryOpen(std::string& reason) {
         std::string create =
             "BEGIN IMMEDIATE;"
             "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value NOT NULL) WITHOUT ROWID;"
-            "PRAGMA application_id = " + std::to_string(kApplicationId) + ";"
+            "PRAGMA application_id = " +
+            std::to_string(kApplicationId) +
+            ";"
             "COMMIT;";
         if ((rc = sqlite3_exec(db_, create.c_str(), nullptr, nullptr, nullptr)) != SQLITE_OK) {
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -153,20 +150,24 @@ int PreferenceStore::loadValues() {
             case SQLITE_INTEGER: {
                 sqlite3_int64 v = sqlite3_column_int64(stmt, 1);
                 if (v < INT_MIN || v > INT_MAX) {
-                    Log::warning("prefs: " + path_ + ": value of \"" + key + "\" is out of integer range; ignored");
+                    Log::warning("prefs: " + path_ + ": value of \"" + key +
+                                 "\" is out of integer range; ignored");
                     break;
                 }
                 values_[key] = static_cast<int>(v);
                 break;
             }
-            case SQLITE_FLOAT: values_[key] = static_cast<float>(sqlite3_column_double(stmt, 1)); break;
+            case SQLITE_FLOAT:
+                values_[key] = static_cast<float>(sqlite3_column_double(stmt, 1));
+                break;
             case SQLITE_TEXT: {
                 const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
                 values_[key] = std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt, 1)));
                 break;
             }
             default:
-                Log::warning("prefs: " + path_ + ": value of \"" + key + "\" is not an int, float or string; ignored");
+                Log::warning("prefs: " + path_ + ": value of \"" + key +
+                             "\" is not an int, float or string; ignored");
         }
     }
     sqlite3_finalize(stmt);
@@ -181,7 +182,7 @@ void PreferenceStore::close() {
     db_ = nullptr;
 }
 
-void PreferenceStore::moveAside(const std::string& reason) {
+bool PreferenceStore::moveAside(const std::string& reason) {
     std::string base = path_ + ".corrupt-" + utcStamp();
     std::string target = base;
     for (int n = 2; std::filesystem::exists(target); ++n) target = base + "-" + std::to_string(n);
@@ -189,18 +190,21 @@ void PreferenceStore::moveAside(const std::string& reason) {
     std::filesystem::rename(path_, target, error);
     if (error) {
         Log::error("prefs: " + path_ + " is not a usable preference database (" + reason +
-                   ") and could not be moved aside (" + error.message() + "); progress is not saved this run");
-        return;
+                   ") and could not be moved aside (" + error.message() +
+                   "); progress is not saved this run");
+        return false;
     }
     // A leftover log or journal belongs to the old file; left in place it would be replayed into the new one.
     for (const char* suffix : {"-wal", "-journal"}) {
         std::error_code ignored;
-        if (std::filesystem::exists(path_ + suffix)) std::filesystem::rename(path_ + suffix, target + suffix, ignored);
+        if (std::filesystem::exists(path_ + suffix))
+            std::filesystem::rename(path_ + suffix, target + suffix, ignored);
     }
     std::error_code ignored;
     std::filesystem::remove(path_ + "-shm", ignored);
     Log::warning("prefs: " + path_ + " is not a usable preference database (" + reason + "); moved it to " +
                  target + " and starting on defaults");
+    return true;
 }
 
 int PreferenceStore::getInt(std::string_view key, int defaultValue) const {
@@ -235,12 +239,16 @@ void PreferenceStore::setFloat(std::string_view key, float value) {
     put(key, value);
 }
 
-void PreferenceStore::setString(std::string_view key, std::string_view value) { put(key, std::string(value)); }
+void PreferenceStore::setString(std::string_view key, std::string_view value) {
+    put(key, std::string(value));
+}
 
 void PreferenceStore::put(std::string_view key, PreferenceValue value) {
     auto it = values_.find(key);
-    if (it == values_.end()) it = values_.emplace(std::string(key), value).first;
-    else it->second = value;
+    if (it == values_.end())
+        it = values_.emplace(std::string(key), value).first;
+    else
+        it->second = value;
     pending_.insert_or_assign(std::string(key), std::move(value));
 }
 
@@ -273,13 +281,16 @@ bool PreferenceStore::flush() {
                    std::to_string(pending_.size()) + " writes stay pending");
         return false;
     };
-    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return abort("begin", sqlite3_errmsg(db_));
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return abort("begin", sqlite3_errmsg(db_));
     for (const auto& [key, value] : pending_) {
         sqlite3_stmt* stmt = value ? upsert_ : remove_;
         sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
         if (value) {
-            if (const int* i = std::get_if<int>(&*value)) sqlite3_bind_int(stmt, 2, *i);
-            else if (const float* f = std::get_if<float>(&*value)) sqlite3_bind_double(stmt, 2, *f);
+            if (const int* i = std::get_if<int>(&*value))
+                sqlite3_bind_int(stmt, 2, *i);
+            else if (const float* f = std::get_if<float>(&*value))
+                sqlite3_bind_double(stmt, 2, *f);
             else {
                 const std::string& s = std::get<std::string>(*value);
                 sqlite3_bind_text(stmt, 2, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
@@ -291,7 +302,8 @@ bool PreferenceStore::flush() {
         sqlite3_clear_bindings(stmt);
         if (rc != SQLITE_DONE) return abort("write of \"" + key + "\"", message);
     }
-    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return abort("commit", sqlite3_errmsg(db_));
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return abort("commit", sqlite3_errmsg(db_));
     pending_.clear();
     return true;
 }

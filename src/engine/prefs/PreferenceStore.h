@@ -29,7 +29,7 @@ struct PreferenceEntry {
 /// store starts empty; a file that cannot be opened for another reason (locked, no permission) is left
 /// untouched and the store runs in memory only. Main thread only.
 class PreferenceStore {
-public:
+  public:
     /// A store that lives in memory only; `flush()` succeeds and persists nothing. For tests and tools.
     PreferenceStore();
     /// Opens or creates the database at `path` (e.g. the data folder's prefs.db) and loads every value.
@@ -61,7 +61,8 @@ public:
     std::vector<PreferenceEntry> entries() const;
 
     /// Commits every pending write in one transaction. On failure logs one line, keeps the writes
-    /// pending for the next flush and returns false.
+    /// pending for the next flush and returns false. A store whose file could not be opened (logged
+    /// then) drops the writes and returns false; the in-memory store returns true.
     bool flush();
     /// True when writes are waiting for a flush.
     bool hasPendingWrites() const { return !pending_.empty(); }
@@ -70,14 +71,14 @@ public:
     /// The database path given at construction; empty for the in-memory store.
     const std::string& path() const { return path_; }
 
-private:
+  private:
     enum class OpenResult { Ok, NotOurs, Unavailable };
 
     void open();
     OpenResult tryOpen(std::string& reason);
     int loadValues();
     void close();
-    void moveAside(const std::string& reason);
+    bool moveAside(const std::string& reason);
     void put(std::string_view key, PreferenceValue value);
 
     std::string path_;

@@ -8,7 +8,7 @@ namespace engine {
 /// The platform's preference store as one access point: the store the application installed, or an
 /// in-memory fallback so that tests and tools that install nothing still work (and persist nothing).
 class Prefs {
-public:
+  public:
     /// Routes `store()` to `installed`, which must outlive its use; nullptr returns to the fallback.
     static void use(PreferenceStore* installed);
     /// The installed store, or the in-memory fallback when none is installed.

@@ -48,10 +48,14 @@ AdSettingsResult AdSdk::parseSettings(std::string_view text, std::string_view fi
         // the position is reported.
         size_t line = 1, column = 1;
         for (size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
-            if (text[i] == '\n') ++line, column = 1;
-            else ++column;
+            if (text[i] == '\n')
+                ++line, column = 1;
+            else
+                ++column;
         }
-        return {{}, file + ": invalid JSON at line " + std::to_string(line) + ", column " + std::to_string(column)};
+        return {
+            {},
+            file + ": invalid JSON at line " + std::to_string(line) + ", column " + std::to_string(column)};
     }
     if (!doc.is_object()) return {{}, file + ": expected an object at the top level"};
 
@@ -71,14 +75,16 @@ AdSettingsResult AdSdk::parseSettings(std::string_view text, std::string_view fi
                 return fail(field, "expected a number from 0 to 1");
             result.settings.fillProbability = value.get<float>();
         } else if (field == "videoSeconds") {
-            if (!value.is_number() || value.get<double>() < 0.0) return fail(field, "expected a number of seconds >= 0");
+            if (!value.is_number() || value.get<double>() < 0.0)
+                return fail(field, "expected a number of seconds >= 0");
             result.settings.videoSeconds = value.get<float>();
         } else if (field == "seed") {
             if (!value.is_number_unsigned() || value.get<uint64_t>() > UINT32_MAX)
                 return fail(field, "expected an integer from 0 to 4294967295");
             result.settings.seed = value.get<uint32_t>();
         } else {
-            return fail(field, "unknown field (expected applicationKey, fillProbability, videoSeconds or seed)");
+            return fail(field,
+                        "unknown field (expected applicationKey, fillProbability, videoSeconds or seed)");
         }
     }
     if (!haveKey) return fail("applicationKey", "missing (a string of 8 hexadecimal digits)");
@@ -102,10 +108,13 @@ bool AdSdk::init(std::string_view applicationKey) {
 
 void AdSdk::loadNext() {
     bool filled;
-    if (settings_.fillProbability >= 1.0f) filled = true;
-    else if (!(settings_.fillProbability > 0.0f)) filled = false;
+    if (settings_.fillProbability >= 1.0f)
+        filled = true;
+    else if (!(settings_.fillProbability > 0.0f))
+        filled = false;
     // 24 random bits give a float in [0, 1) that is the same on every standard library.
-    else filled = static_cast<float>(random_() >> 8) * (1.0f / 16777216.0f) < settings_.fillProbability;
+    else
+        filled = static_cast<float>(random_() >> 8) * (1.0f / 16777216.0f) < settings_.fillProbability;
     retryIn_ = kRetrySeconds;
     if (filled == available_) return;
     available_ = filled;
@@ -179,13 +188,27 @@ int AdSdk::deliverEvents() {
     due.swap(queue_);
     for (const Event& event : due) {
         switch (event.kind) {
-            case EventKind::Opened: callAll(opened_); break;
-            case EventKind::Closed: callAll(closed_); break;
-            case EventKind::AvailabilityChanged: callAll(availabilityChanged_, event.available); break;
-            case EventKind::Started: callAll(started_); break;
-            case EventKind::Ended: callAll(ended_); break;
-            case EventKind::Rewarded: callAll(rewarded_, placement_); break;
-            case EventKind::ShowFailed: callAll(showFailed_, event.error); break;
+            case EventKind::Opened:
+                callAll(opened_);
+                break;
+            case EventKind::Closed:
+                callAll(closed_);
+                break;
+            case EventKind::AvailabilityChanged:
+                callAll(availabilityChanged_, event.available);
+                break;
+            case EventKind::Started:
+                callAll(started_);
+                break;
+            case EventKind::Ended:
+                callAll(ended_);
+                break;
+            case EventKind::Rewarded:
+                callAll(rewarded_, placement_);
+                break;
+            case EventKind::ShowFailed:
+                callAll(showFailed_, event.error);
+                break;
         }
     }
     return static_cast<int>(due.size());

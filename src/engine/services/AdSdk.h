@@ -52,7 +52,7 @@ struct AdSettingsResult {
 /// ended, rewarded, closed. Closed early: closed only. Either way the next video is then loaded
 /// (availability changed (true) when it fills). A refused show queues show failed only.
 class AdSdk {
-public:
+  public:
     /// Show failed: `init` has not succeeded.
     static constexpr int kErrorNotInitialized = 1;
     /// Show failed: no video is loaded.
@@ -116,7 +116,7 @@ public:
     /// zero it ends and is rewarded and closed), or, with no video loaded, counts toward the next load.
     void advance(float realSeconds);
 
-private:
+  private:
     enum class EventKind { Opened, Closed, AvailabilityChanged, Started, Ended, Rewarded, ShowFailed };
     struct Event {
         EventKind kind;

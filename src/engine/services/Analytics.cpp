@@ -18,8 +18,8 @@ std::string isoUtcNow() {
     std::tm utc{};
     gmtime_r(&seconds, &utc);
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
-                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
+                  utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
     return buffer;
 }
 
@@ -32,7 +32,8 @@ Analytics::Analytics(const std::string& path) : path_(path), file_(path, std::io
 void Analytics::logEvent(std::string_view name, std::string_view paramName, int value) {
     AnalyticsEvent event{std::string(name), std::string(paramName), value, isoUtcNow()};
     if (file_.is_open()) {
-        nlohmann::json line = {{"event", event.name}, {"param", event.param}, {"value", value}, {"time", event.time}};
+        nlohmann::json line = {
+            {"event", event.name}, {"param", event.param}, {"value", value}, {"time", event.time}};
         // Names come from code, but a stray invalid UTF-8 byte must not throw away the event.
         file_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n' << std::flush;
         if (!file_) {

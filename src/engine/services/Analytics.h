@@ -21,7 +21,7 @@ struct AnalyticsEvent {
 /// `AnalyticsEvent::time`) and kept in memory. Nothing leaves the machine. A file that cannot be opened
 /// is reported once in the log; events are then kept in memory only.
 class Analytics {
-public:
+  public:
     /// A logger that keeps events in memory only.
     Analytics() = default;
     /// A logger that appends to `path` (the data folder's analytics.jsonl), creating it when absent.
@@ -32,7 +32,7 @@ public:
     /// Every event logged by this logger, oldest first.
     const std::vector<AnalyticsEvent>& events() const { return events_; }
 
-private:
+  private:
     std::string path_;
     std::ofstream file_;
     std::vector<AnalyticsEvent> events_;

@@ -10,7 +10,7 @@ namespace engine {
 /// the real instances; until then (tests, tools) fallbacks serve: an ad network with default settings
 /// and an analytics logger that keeps events in memory.
 class Services {
-public:
+  public:
     /// Routes `ads()` to `sdk`, which must outlive its use; nullptr returns to the fallback.
     static void use(AdSdk* sdk);
     /// Routes `analytics()` to `logger`, which must outlive its use; nullptr returns to the fallback.

@@ -10,7 +10,7 @@ namespace game {
 /// Every setter and add writes and then flushes, so a value is on disk when the call returns. Getters
 /// never write. Main thread only.
 class GameConstant {
-public:
+  public:
     /// Preference key of the level to play next (integer).
     static constexpr std::string_view KEY_CURRENT_LEVEL = "currentLevel";
     /// Preference key of the money balance (integer).

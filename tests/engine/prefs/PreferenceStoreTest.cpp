@@ -1,5 +1,3 @@
-#include "engine/prefs/PreferenceStore.h"
-
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -11,6 +9,7 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/prefs/PreferenceStore.h"
 #include "engine/prefs/Prefs.h"
 
 namespace fs = std::filesystem;
@@ -22,7 +21,7 @@ using engine::PreferenceValue;
 namespace {
 
 class PreferenceStoreFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "slowshot-prefs-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -47,7 +46,8 @@ protected:
     std::vector<fs::path> movedAside() const {
         std::vector<fs::path> out;
         for (const auto& entry : fs::directory_iterator(dir))
-            if (entry.path().filename().string().starts_with("prefs.db.corrupt-")) out.push_back(entry.path());
+            if (entry.path().filename().string().starts_with("prefs.db.corrupt-"))
+                out.push_back(entry.path());
         return out;
     }
 
@@ -83,9 +83,12 @@ TEST_F(PreferenceStoreFile, ValuesSurviveReopenWithTheirTypeAndExactBytes) {
     {
         PreferenceStore store(path);
         for (const auto& [key, value] : cases) {
-            if (const int* i = std::get_if<int>(&value)) store.setInt(key, *i);
-            else if (const float* f = std::get_if<float>(&value)) store.setFloat(key, *f);
-            else store.setString(key, std::get<std::string>(value));
+            if (const int* i = std::get_if<int>(&value))
+                store.setInt(key, *i);
+            else if (const float* f = std::get_if<float>(&value))
+                store.setFloat(key, *f);
+            else
+                store.setString(key, std::get<std::string>(value));
         }
         ASSERT_TRUE(store.flush());
     }
@@ -156,9 +159,14 @@ TEST_F(PreferenceStoreFile, FilesThatAreNotOurDatabaseAreMovedAsideAndTheStoreSt
     };
     const std::vector<std::pair<const char*, std::function<void()>>> cases = {
         {"text", [this] { writeFile("money=100\nlevel=7\n"); }},
-        {"sqlite header then garbage", [this] { writeFile(std::string("SQLite format 3\0", 16) + std::string(4080, '\x5a')); }},
-        {"another program's database", [this] { execRaw("CREATE TABLE scores (name TEXT, points INT); INSERT INTO scores VALUES ('a', 1)"); }},
-        {"our stamp without our table", [this] { execRaw("PRAGMA application_id = 1397510992; CREATE TABLE other (x)"); }},
+        {"sqlite header then garbage",
+         [this] { writeFile(std::string("SQLite format 3\0", 16) + std::string(4080, '\x5a')); }},
+        {"another program's database",
+         [this] {
+             execRaw("CREATE TABLE scores (name TEXT, points INT); INSERT INTO scores VALUES ('a', 1)");
+         }},
+        {"our stamp without our table",
+         [this] { execRaw("PRAGMA application_id = 1397510992; CREATE TABLE other (x)"); }},
         {"our database cut in half", ourDatabaseCutInHalf},
     };
     for (const auto& [name, makeFile] : cases) {
@@ -199,9 +207,10 @@ TEST_F(PreferenceStoreFile, AFileThatCannotBeOpenedIsLeftAloneAndTheStoreRunsInM
     // Another copy of the game holds the file exclusively.
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE prefs SET value = 600",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(other, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; UPDATE prefs SET value = 600",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
     {
         LogCapture log;
         PreferenceStore store(path);

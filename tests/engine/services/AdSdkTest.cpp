@@ -1,11 +1,10 @@
-#include "engine/services/AdSdk.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/services/AdSdk.h"
 #include "engine/services/Services.h"
 
 using engine::AdSdk;
@@ -25,7 +24,8 @@ struct RecordedSdk {
         sdk.subscribeStarted([this] { seen.push_back("started"); });
         sdk.subscribeEnded([this] { seen.push_back("ended"); });
         sdk.subscribeRewarded([this](const engine::AdPlacement& p) { seen.push_back("rewarded " + p.name); });
-        sdk.subscribeShowFailed([this](const engine::AdError& e) { seen.push_back("failed " + std::to_string(e.code)); });
+        sdk.subscribeShowFailed(
+            [this](const engine::AdError& e) { seen.push_back("failed " + std::to_string(e.code)); });
     }
     /// Delivers the queue and returns what the handlers saw in this delivery.
     Events deliver() {
@@ -76,8 +76,8 @@ TEST(AdSdk, AnInstantVideoCompletesAtShow) {
     r.deliver();
     r.sdk.showRewardedVideo();
     EXPECT_FALSE(r.sdk.isShowing());
-    EXPECT_EQ(r.deliver(),
-              (Events{"opened", "unavailable", "started", "ended", "rewarded rewarded", "closed", "available"}));
+    EXPECT_EQ(r.deliver(), (Events{"opened", "unavailable", "started", "ended", "rewarded rewarded", "closed",
+                                   "available"}));
 }
 
 TEST(AdSdk, ClosedEarlyReportsClosedOnly) {
@@ -144,8 +144,10 @@ TEST(AdSdk, PartialFillRepeatsForTheSameSeedAndRetriesAfterNoFill) {
         std::string pattern;
         for (int i = 0; i < 40; ++i) {
             pattern += sdk.isRewardedVideoAvailable() ? '1' : '0';
-            if (sdk.isRewardedVideoAvailable()) sdk.showRewardedVideo();
-            else sdk.advance(AdSdk::kRetrySeconds);
+            if (sdk.isRewardedVideoAvailable())
+                sdk.showRewardedVideo();
+            else
+                sdk.advance(AdSdk::kRetrySeconds);
         }
         return pattern;
     };
@@ -164,9 +166,9 @@ TEST(AdSdk, TheApplicationKeyNeverReachesTheLogOrAnError) {
     engine::LogCapture log;
     std::vector<std::string> errors;
     const std::string malformed[] = {
-        std::string("{\"applicationKey\": \"") + kKey + "}",         // unterminated string
-        std::string("{\"applicationKey\": \"") + kKey + "0\"}",      // nine digits
-        std::string("{\"applicationKey\": \"") + kKey + "\", }",     // trailing comma
+        std::string("{\"applicationKey\": \"") + kKey + "}",      // unterminated string
+        std::string("{\"applicationKey\": \"") + kKey + "0\"}",   // nine digits
+        std::string("{\"applicationKey\": \"") + kKey + "\", }",  // trailing comma
         std::string("{\"applicationKey\": \"") + kKey + "\", \"seed\": -1}",
     };
     for (const std::string& text : malformed) errors.push_back(AdSdk::parseSettings(text, "ads.json").error);
@@ -185,7 +187,8 @@ TEST(AdSdk, TheApplicationKeyNeverReachesTheLogOrAnError) {
         EXPECT_FALSE(error.empty());
         EXPECT_EQ(error.find("5e1f"), std::string::npos) << error;
     }
-    for (const engine::LogLine& line : log.lines()) EXPECT_EQ(line.text.find("5e1f"), std::string::npos) << line.text;
+    for (const engine::LogLine& line : log.lines())
+        EXPECT_EQ(line.text.find("5e1f"), std::string::npos) << line.text;
 }
 
 TEST(AdSdk, SettingsErrorsNameTheFileAndTheField) {
@@ -197,9 +200,11 @@ TEST(AdSdk, SettingsErrorsNameTheFileAndTheField) {
         {"{\n  \"seed\": 1,,", "ads.json: invalid JSON at line 2, column 13"},
         {"{}", "ads.json: /applicationKey: missing"},
         {R"({"applicationKey": 12345678})", "ads.json: /applicationKey: expected a string of 8 hexadecimal"},
-        {R"({"applicationKey": "00c0ffee", "fillProbability": 1.5})", "ads.json: /fillProbability: expected a number from 0 to 1"},
+        {R"({"applicationKey": "00c0ffee", "fillProbability": 1.5})",
+         "ads.json: /fillProbability: expected a number from 0 to 1"},
         {R"({"applicationKey": "00c0ffee", "fillProbability": "all"})", "ads.json: /fillProbability:"},
-        {R"({"applicationKey": "00c0ffee", "videoSeconds": -1})", "ads.json: /videoSeconds: expected a number of seconds"},
+        {R"({"applicationKey": "00c0ffee", "videoSeconds": -1})",
+         "ads.json: /videoSeconds: expected a number of seconds"},
         {R"({"applicationKey": "00c0ffee", "seed": 1.5})", "ads.json: /seed: expected an integer"},
         {R"({"applicationKey": "00c0ffee", "seed": 4294967296})", "ads.json: /seed: expected an integer"},
         {R"({"applicationKey": "00c0ffee", "videoSecs": 3})", "ads.json: /videoSecs: unknown field"},
@@ -210,15 +215,17 @@ TEST(AdSdk, SettingsErrorsNameTheFileAndTheField) {
             << AdSdk::parseSettings(c.text, "ads.json").error;
     }
 
-    auto good = AdSdk::parseSettings(R"({"applicationKey": "00C0FFEE", "fillProbability": 0.25, "videoSeconds": 0, "seed": 9})",
-                                     "ads.json");
+    auto good = AdSdk::parseSettings(
+        R"({"applicationKey": "00C0FFEE", "fillProbability": 0.25, "videoSeconds": 0, "seed": 9})",
+        "ads.json");
     EXPECT_EQ(good.error, "");
     EXPECT_EQ(good.settings.applicationKey, "00C0FFEE");
     EXPECT_EQ(good.settings.fillProbability, 0.25f);
     EXPECT_EQ(good.settings.videoSeconds, 0.0f);
     EXPECT_EQ(good.settings.seed, 9u);
 
-    EXPECT_EQ(AdSdk::loadSettings("/nonexistent/ads.json").error, "/nonexistent/ads.json: cannot read the file");
+    EXPECT_EQ(AdSdk::loadSettings("/nonexistent/ads.json").error,
+              "/nonexistent/ads.json: cannot read the file");
     auto shipped = AdSdk::loadSettings(SLOWSHOT_CONTENT_DIR "/ads.json");
     EXPECT_EQ(shipped.error, "");
     EXPECT_TRUE(AdSdk(shipped.settings).init(shipped.settings.applicationKey));

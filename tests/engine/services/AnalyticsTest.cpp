@@ -1,5 +1,3 @@
-#include "engine/services/Analytics.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +6,7 @@
 #include <regex>
 
 #include "engine/core/Log.h"
+#include "engine/services/Analytics.h"
 
 namespace fs = std::filesystem;
 using engine::Analytics;

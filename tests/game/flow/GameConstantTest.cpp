@@ -1,5 +1,3 @@
-#include "game/flow/GameConstant.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -15,6 +13,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
+#include "game/flow/GameConstant.h"
 
 namespace fs = std::filesystem;
 using engine::PreferenceStore;
@@ -26,7 +25,7 @@ namespace {
 
 /// Installs a fresh in-memory store for each test.
 class GameConstantMemory : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { Prefs::use(&store); }
     void TearDown() override { Prefs::use(nullptr); }
     PreferenceStore store;
@@ -34,7 +33,7 @@ protected:
 
 /// A temp folder with the path of a store file in it; tests install a store on it themselves.
 class GameConstantFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "slowshot-progress-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -109,8 +108,10 @@ TEST_F(GameConstantMemory, AddsSumWithoutClampingAtZeroButNeverWrap) {
         {GameConstant::KEY_TICKET, GameConstant::addTicket, GameConstant::getTotalTicket, 1, -1, 0},
         {GameConstant::KEY_TICKET, GameConstant::addTicket, GameConstant::getTotalTicket, 0, -1, -1},
         {GameConstant::KEY_MONEY, GameConstant::addMoney, GameConstant::getTotalMoney, 250, -200, 50},
-        {GameConstant::KEY_MONEY, GameConstant::addMoney, GameConstant::getTotalMoney, INT_MAX - 5, 10, INT_MAX},
-        {GameConstant::KEY_MONEY, GameConstant::addMoney, GameConstant::getTotalMoney, INT_MIN + 5, -10, INT_MIN},
+        {GameConstant::KEY_MONEY, GameConstant::addMoney, GameConstant::getTotalMoney, INT_MAX - 5, 10,
+         INT_MAX},
+        {GameConstant::KEY_MONEY, GameConstant::addMoney, GameConstant::getTotalMoney, INT_MIN + 5, -10,
+         INT_MIN},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.key << " " << c.stored << " + " << c.amount);
@@ -132,7 +133,8 @@ TEST_F(GameConstantFile, EverySetterAndAddIsOnDiskWhenItReturns) {
         {"addTicket", [] { GameConstant::addTicket(2); }, GameConstant::KEY_TICKET, 2},
         {"purchaseCharacter", [] { GameConstant::purchaseCharacter(4); }, GameConstant::KEY_CHARACTER_LIST,
          std::string("0;4;")},
-        {"setEquipedCharacter", [] { GameConstant::setEquipedCharacter(4); }, GameConstant::KEY_EQUIPED_CHAR, 4},
+        {"setEquipedCharacter", [] { GameConstant::setEquipedCharacter(4); }, GameConstant::KEY_EQUIPED_CHAR,
+         4},
         {"setGachaCharacter", [] { GameConstant::setGachaCharacter(5); }, GameConstant::KEY_GACHA_CHAR, 5},
         {"setSound", [] { GameConstant::setSound(false); }, GameConstant::KEY_SOUND, 0},
         {"setMusic", [] { GameConstant::setMusic(false); }, GameConstant::KEY_MUSIC, 0},
@@ -177,8 +179,9 @@ std::string integrityCheck(const std::string& path) {
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr);
-        result = sqlite3_step(stmt) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))
-                                                  : sqlite3_errmsg(db);
+        result = sqlite3_step(stmt) == SQLITE_ROW
+                     ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))
+                     : sqlite3_errmsg(db);
         sqlite3_finalize(stmt);
     }
     sqlite3_close(db);
@@ -189,7 +192,7 @@ std::string integrityCheck(const std::string& path) {
 
 TEST_F(GameConstantFile, EveryReportedFlushSurvivesSigkillAtRandomMoments) {
     std::mt19937 random(20240601);  // fixed, so a failing schedule can be replayed
-    Progress known{1, 0};            // what the store must at least hold
+    Progress known{1, 0};           // what the store must at least hold
     int roundsWithReports = 0;
     for (int round = 0; round < 50; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round);
@@ -222,7 +225,8 @@ TEST_F(GameConstantFile, EveryReportedFlushSurvivesSigkillAtRandomMoments) {
         engine::LogCapture log;
         PreferenceStore after(path);
         ASSERT_TRUE(log.lines().empty()) << log.lines()[0].text;
-        Progress stored{after.getInt(GameConstant::KEY_CURRENT_LEVEL, 1), after.getInt(GameConstant::KEY_MONEY, 0)};
+        Progress stored{after.getInt(GameConstant::KEY_CURRENT_LEVEL, 1),
+                        after.getInt(GameConstant::KEY_MONEY, 0)};
         // The kill may land after a flush that was not reported yet: at most one step ahead each.
         EXPECT_GE(stored.level, known.level);
         EXPECT_LE(stored.level, known.level + 1);
