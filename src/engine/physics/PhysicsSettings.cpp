@@ -1,0 +1,97 @@
+#include "engine/physics/PhysicsSettings.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace engine {
+
+PhysicsSettings PhysicsSettings::parse(std::string_view text, const std::string& file,
+                                       std::vector<ContentError>& errors) {
+    PhysicsSettings s;
+    auto fail = [&](std::string pointer, std::string message) {
+        errors.push_back({file, std::move(pointer), std::move(message)});
+    };
+    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    if (j.is_discarded()) {
+        fail("", "not valid JSON");
+        return s;
+    }
+    if (!j.is_object()) {
+        fail("", "expected an object");
+        return s;
+    }
+    if (auto g = j.find("gravity"); g != j.end()) {
+        if (g->is_array() && g->size() == 2 && (*g)[0].is_number() && (*g)[1].is_number())
+            s.gravity = {(*g)[0].get<float>(), (*g)[1].get<float>()};
+        else
+            fail("/gravity", "expected [x, y]");
+    }
+    for (const char* key : {"velocityIterations", "positionIterations"}) {
+        auto it = j.find(key);
+        if (it == j.end()) continue;
+        if (!it->is_number_integer() || it->get<int>() < 1) {
+            fail(std::string("/") + key, "expected a whole number of at least 1");
+            continue;
+        }
+        (std::string_view(key) == "velocityIterations" ? s.velocityIterations : s.positionIterations) = it->get<int>();
+    }
+    if (auto l = j.find("layers"); l != j.end()) {
+        if (!l->is_array() || l->empty() || l->size() > 32) {
+            fail("/layers", "expected a list of 1 to 32 layer names");
+        } else {
+            std::vector<std::string> names;
+            for (size_t i = 0; i < l->size(); ++i) {
+                const auto& n = (*l)[i];
+                std::string at = "/layers/" + std::to_string(i);
+                if (!n.is_string() || n.get<std::string>().empty()) {
+                    fail(at, "expected a layer name");
+                    names.push_back("");
+                } else if (std::find(names.begin(), names.end(), n.get<std::string>()) != names.end()) {
+                    fail(at, "layer '" + n.get<std::string>() + "' is listed twice");
+                    names.push_back("");
+                } else {
+                    names.push_back(n.get<std::string>());
+                }
+            }
+            if (names[0] != "Default") fail("/layers/0", "the first layer must be \"Default\"");
+            s.layers = std::move(names);
+        }
+    }
+    auto index = [&](const std::string& name) -> int {
+        auto it = std::find(s.layers.begin(), s.layers.end(), name);
+        return it == s.layers.end() || name.empty() ? -1 : static_cast<int>(it - s.layers.begin());
+    };
+    if (auto c = j.find("collisions"); c != j.end()) {
+        if (!c->is_object()) {
+            fail("/collisions", "expected an object of layer name -> list of layer names");
+        } else {
+            s.matrix.masks.fill(0);
+            for (const auto& [name, list] : c->items()) {
+                std::string at = "/collisions/" + name;
+                int a = index(name);
+                if (a < 0) fail(at, "unknown layer '" + name + "'");
+                if (!list.is_array()) {
+                    fail(at, "expected a list of layer names");
+                    continue;
+                }
+                for (size_t i = 0; i < list.size(); ++i) {
+                    int b = list[i].is_string() ? index(list[i].get<std::string>()) : -1;
+                    if (b < 0) {
+                        fail(at + "/" + std::to_string(i),
+                             "unknown layer " + (list[i].is_string() ? "'" + list[i].get<std::string>() + "'" : list[i].dump()));
+                        continue;
+                    }
+                    if (a >= 0) s.matrix.set(a, b, true);
+                }
+            }
+        }
+    }
+    for (const auto& [key, value] : j.items())
+        if (key != "gravity" && key != "velocityIterations" && key != "positionIterations" && key != "layers" &&
+            key != "collisions" && key.rfind('_', 0) != 0)
+            fail("/" + key, "unknown setting '" + key + "'");
+    return s;
+}
+
+}  // namespace engine

@@ -1,0 +1,40 @@
+// The physics settings of content/physics.json: gravity, solver iterations, the named layers and which of
+// them collide.
+//
+// Format:
+//     {
+//       "gravity": [0, -9.81],
+//       "velocityIterations": 8, "positionIterations": 3,
+//       "layers": ["Default", "Player", ...],            // index = position in the list, at most 32
+//       "collisions": {"Default": ["Default", "Player"], ...}
+//     }
+// "collisions" lists, per layer, the layers it touches; the relation is symmetric (listing a pair once is
+// enough) and a pair listed nowhere does not touch. Without "collisions" every layer touches every layer.
+// Triggers, solid contacts and nothing else obey the matrix; ray casts filter by their own mask.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/content/LoadContext.h"
+#include "engine/core/Math.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace engine {
+
+struct PhysicsSettings {
+    /// Metres per second squared.
+    Vec2 gravity{0, -9.81f};
+    int velocityIterations = 8;
+    int positionIterations = 3;
+    /// Layer names by index; index 0 is "Default".
+    std::vector<std::string> layers{"Default"};
+    CollisionMatrix matrix;
+
+    /// Reads the settings from JSON text. Every problem is appended to `errors` (with `file` and the JSON
+    /// pointer); the parts that could be read are kept and the rest keep their defaults.
+    static PhysicsSettings parse(std::string_view text, const std::string& file, std::vector<ContentError>& errors);
+};
+
+}  // namespace engine

@@ -1,0 +1,331 @@
+#include "engine/physics/PhysicsSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/content/TypeBuilder.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Log.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CircleCollider.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/EdgeCollider.h"
+#include "engine/physics/PolygonCollider.h"
+#include "engine/physics/RigidBody.h"
+
+namespace engine {
+namespace {
+
+// A fingerprint of the transforms from `e` up to (not including) `stop`: it changes whenever any of those
+// entities moves, turns, rescales or is reparented, and costs no trigonometry to compute.
+unsigned chainVersion(const Entity& e, const Entity* stop = nullptr) {
+    unsigned h = 2166136261u;
+    for (const Entity* p = &e; p && p != stop; p = p->parent())
+        h = (h ^ (p->transformVersion() + static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)))) * 16777619u;
+    return h;
+}
+
+Affine2 bodyFrame(const PhysicsWorld& world, BodyId body) {
+    return Affine2::fromTRS(world.position(body), world.angle(body), {1, 1});
+}
+
+bool nearlyEqual(const Affine2& x, const Affine2& y) {
+    // Placements differing by less than this (metres, or scale units) are the same shape: rebuilding a
+    // fixture for float noise would only churn contacts.
+    constexpr float kEps = 1e-5f;
+    return std::abs(x.a - y.a) < kEps && std::abs(x.b - y.b) < kEps && std::abs(x.c - y.c) < kEps &&
+           std::abs(x.d - y.d) < kEps && std::abs(x.tx - y.tx) < kEps && std::abs(x.ty - y.ty) < kEps;
+}
+
+Affine2 shapeToWorld(const Collider& c) {
+    return c.entity().localToWorld() * Affine2::fromTRS(c.offset, 0, {1, 1});
+}
+
+// The entity's world position and rotation, without its scale: the frame its own body takes.
+std::pair<Vec2, float> entityPose(const Entity& e) {
+    Affine2 m = e.localToWorld();
+    return {{m.tx, m.ty}, e.rotation()};
+}
+
+Collider* colliderOf(const PhysicsWorld& world, ColliderId id) {
+    if (!world.isValid(id)) return nullptr;
+    auto* c = reinterpret_cast<Collider*>(world.colliderUserData(id));
+    return c && c->isAlive() ? c : nullptr;
+}
+
+template <class Call>
+void deliver(Collider& self, Collider& other, uint32_t hook, Call&& call) {
+    Entity* receivers[2] = {&self.entity(), nullptr};
+    if (RigidBody* rb = self.attachedRigidBody(); rb && &rb->entity() != &self.entity()) receivers[1] = &rb->entity();
+    for (Entity* e : receivers) {
+        if (!e) continue;
+        std::vector<Component*> listeners;
+        for (const auto& c : e->components())
+            if (c->type().hooks & hook) listeners.push_back(c.get());
+        for (Component* c : listeners)
+            if (self.isAlive() && other.isAlive() && c->isAlive() && c->isActiveAndEnabled()) call(*c);
+    }
+}
+
+}  // namespace
+
+Entity& RaycastHit::entity() const { return collider->entity(); }
+
+Entity& Collision::otherEntity() const { return otherCollider->entity(); }
+
+RigidBody* Collision::otherRigidBody() const { return otherCollider->attachedRigidBody(); }
+
+PhysicsSystem::PhysicsSystem(const PhysicsSettings& settings) : settings_(settings), world_(settings.gravity) {
+    world_.setIterations(settings.velocityIterations, settings.positionIterations);
+    world_.setMatrix(settings.matrix);
+}
+
+PhysicsSystem::~PhysicsSystem() {
+    // Components may outlive the system during engine teardown; they must not reach back into it.
+    for (Collider* c : colliders_) c->system_ = nullptr;
+    for (RigidBody* b : bodies_) b->system_ = nullptr;
+}
+
+PhysicsSystem& PhysicsSystem::install(Engine& engine, const std::string& path) {
+    PhysicsSettings settings;
+    if (auto text = engine.resources().readText(path)) {
+        std::vector<ContentError> errors;
+        settings = PhysicsSettings::parse(*text, path, errors);
+        for (const ContentError& e : errors) Log::error("physics settings: " + e.text());
+    } else {
+        Log::error("physics settings: cannot read '" + path + "'; using one \"Default\" layer");
+    }
+    Layers::set(settings.layers);
+    return engine.addSystem<PhysicsSystem>(settings);
+}
+
+void PhysicsSystem::registerTypes() {
+    RigidBody::registerType();
+    BoxCollider::registerType();
+    CircleCollider::registerType();
+    PolygonCollider::registerType();
+    EdgeCollider::registerType();
+}
+
+LayerMask PhysicsSystem::mask(std::initializer_list<std::string_view> layerNames) {
+    LayerMask m;
+    for (std::string_view name : layerNames) {
+        int layer = Layers::index(name);
+        if (layer < 0) Log::error("physics: unknown layer '" + std::string(name) + "' in a mask");
+        else m = m | LayerMask::of(layer);
+    }
+    return m;
+}
+
+std::optional<RaycastHit> PhysicsSystem::raycast(Vec2 origin, Vec2 direction, float length, LayerMask mask) {
+    // A destroyed collider keeps its shape until the next step; it is switched off here so the ray looks past it.
+    while (auto hit = world_.raycast(origin, direction, length, mask)) {
+        if (Collider* c = colliderOf(world_, hit->collider)) return RaycastHit{c, hit->point, hit->normal, hit->distance};
+        world_.setColliderEnabled(hit->collider, false);
+    }
+    return std::nullopt;
+}
+
+void PhysicsSystem::attach(Collider& c) {
+    c.system_ = this;
+    c.registered_ = true;
+    colliders_.push_back(&c);
+    build(c);
+}
+
+void PhysicsSystem::detach(Collider& c) {
+    unbuild(c);
+    std::erase(colliders_, &c);
+    c.registered_ = false;
+    c.system_ = nullptr;
+}
+
+void PhysicsSystem::attach(RigidBody& rb) {
+    rb.system_ = this;
+    auto [pos, angle] = entityPose(rb.entity());
+    BodyDef def;
+    def.type = rb.bodyType;
+    def.position = pos;
+    def.angle = angle;
+    def.velocity = rb.velocity;
+    def.gravityScale = rb.gravityScale;
+    def.linearDamping = rb.linearDamping;
+    def.angularDamping = rb.angularDamping;
+    def.fixedRotation = rb.fixedRotation;
+    def.bullet = rb.continuous;
+    def.mass = rb.mass;
+    def.userData = reinterpret_cast<uintptr_t>(&rb);
+    rb.id_ = world_.createBody(def);
+    rb.version_ = chainVersion(rb.entity());
+    rb.z_ = rb.entity().position().z;
+    bodies_.push_back(&rb);
+    // Colliders of this subtree that already exist move onto the new body.
+    for (Collider* c : rb.entity().getAllInChildren<Collider>(true))
+        if (c->registered_ && c->system_ == this) {
+            unbuild(*c);
+            build(*c);
+        }
+}
+
+void PhysicsSystem::detach(RigidBody& rb) {
+    std::vector<Collider*> moving;
+    for (Collider* c : colliders_)
+        if (c->owner_ == &rb) moving.push_back(c);
+    for (Collider* c : moving) unbuild(*c);
+    world_.destroyBody(rb.id_);
+    rb.id_ = {};
+    std::erase(bodies_, &rb);
+    rb.system_ = nullptr;
+    for (Collider* c : moving)
+        if (c->isAlive()) build(*c);
+}
+
+void PhysicsSystem::refresh(Collider& c) {
+    unbuild(c);
+    build(c);
+    if (!c.isActiveAndEnabled()) world_.setColliderEnabled(c.id_, false);
+}
+
+void PhysicsSystem::build(Collider& c) {
+    RigidBody* owner = nullptr;
+    for (Entity* e = &c.entity(); e && !owner; e = e->parent())
+        for (RigidBody* rb : e->getAll<RigidBody>())
+            if (rb->id_ && rb->system_ == this) {
+                owner = rb;
+                break;
+            }
+    ColliderDef def;
+    c.describe(def);
+    def.trigger = c.isTrigger;
+    def.density = c.density;
+    def.friction = c.friction;
+    def.restitution = c.bounciness;
+    def.layer = c.entity().layer();
+    def.userData = reinterpret_cast<uintptr_t>(&c);
+    BodyId body;
+    if (owner) {
+        body = owner->id_;
+        c.version_ = chainVersion(c.entity(), &owner->entity());
+    } else {
+        auto [pos, angle] = entityPose(c.entity());
+        BodyDef bd;
+        bd.position = pos;
+        bd.angle = angle;
+        bd.userData = 0;
+        body = c.ownBody_ = world_.createBody(bd);
+        c.version_ = chainVersion(c.entity());
+    }
+    c.owner_ = owner;
+    c.layer_ = def.layer;
+    c.placement_ = def.placement = bodyFrame(world_, body).inverse() * shapeToWorld(c);
+    c.id_ = world_.createCollider(body, def);
+    if (!c.id_) Log::error("physics: collider on '" + c.entity().name() + "' has a degenerate shape and is left out");
+}
+
+void PhysicsSystem::unbuild(Collider& c) {
+    world_.destroyCollider(c.id_);
+    world_.destroyBody(c.ownBody_);
+    c.id_ = {};
+    c.ownBody_ = {};
+    c.owner_ = nullptr;
+}
+
+void PhysicsSystem::syncTransforms() {
+    for (RigidBody* rb : bodies_) {
+        bool active = rb->isActiveAndEnabled();
+        if (world_.bodyEnabled(rb->id_) != active) world_.setBodyEnabled(rb->id_, active);
+        if (!active) continue;
+        unsigned v = chainVersion(rb->entity());
+        if (v == rb->version_) continue;
+        auto [pos, angle] = entityPose(rb->entity());
+        world_.setTransform(rb->id_, pos, angle);
+        rb->version_ = v;
+        rb->z_ = rb->entity().position().z;
+        rb->placementDirty_ = true;
+    }
+    for (Collider* c : colliders_) {
+        if (!c->id_) continue;
+        if (!c->isAlive()) {
+            unbuild(*c);  // destroyed this frame: gone now, without exit events
+            continue;
+        }
+        bool active = c->isActiveAndEnabled();
+        if (world_.colliderEnabled(c->id_) != active) world_.setColliderEnabled(c->id_, active);
+        if (!active) continue;
+        if (int layer = c->entity().layer(); layer != c->layer_) {
+            world_.setColliderLayer(c->id_, layer);
+            c->layer_ = layer;
+        }
+        BodyId body;
+        if (RigidBody* owner = c->owner_) {
+            unsigned v = chainVersion(c->entity(), &owner->entity());
+            if (v == c->version_ && !owner->placementDirty_) continue;
+            c->version_ = v;
+            body = owner->id_;
+        } else {
+            unsigned v = chainVersion(c->entity());
+            if (v == c->version_) continue;
+            c->version_ = v;
+            auto [pos, angle] = entityPose(c->entity());
+            world_.setTransform(c->ownBody_, pos, angle);
+            body = c->ownBody_;
+        }
+        Affine2 placement = bodyFrame(world_, body).inverse() * shapeToWorld(*c);
+        if (!nearlyEqual(placement, c->placement_) && world_.setPlacement(c->id_, placement)) c->placement_ = placement;
+    }
+    for (RigidBody* rb : bodies_) rb->placementDirty_ = false;
+}
+
+void PhysicsSystem::writeBack() {
+    for (RigidBody* rb : bodies_) {
+        if (!rb->isActiveAndEnabled() || world_.bodyType(rb->id_) == BodyType::Static || !world_.awake(rb->id_)) continue;
+        Vec2 p = world_.position(rb->id_);
+        Entity& e = rb->entity();
+        e.setPosition({p.x, p.y, rb->z_});
+        e.setRotation(world_.angle(rb->id_));
+        rb->version_ = chainVersion(e);
+    }
+}
+
+void PhysicsSystem::dispatch() {
+    for (const CollisionEvent& ev : world_.collisionEvents()) {
+        Collider* a = colliderOf(world_, ev.a);
+        Collider* b = colliderOf(world_, ev.b);
+        if (!a || !b) continue;
+        auto tell = [&](Collider& self, Collider& other, float sign) {
+            Collision col;
+            col.collider = &self;
+            col.otherCollider = &other;
+            col.relativeVelocity = ev.relativeVelocity * sign;
+            col.contactCount = ev.pointCount;
+            for (size_t i = 0; i < 2; ++i) col.contacts[i] = {ev.points[i], ev.normal * -sign};
+            deliver(self, other, kHookCollision, [&](Component& c) { c.onCollisionStart(col); });
+        };
+        tell(*a, *b, 1);
+        tell(*b, *a, -1);
+    }
+    for (const TriggerEvent& ev : world_.triggerEvents()) {
+        Collider* t = colliderOf(world_, ev.trigger);
+        Collider* o = colliderOf(world_, ev.other);
+        if (!t || !o) continue;
+        auto tell = [&](Collider& self, Collider& other) {
+            deliver(self, other, kHookTrigger, [&](Component& c) {
+                if (ev.enter) c.onTriggerEnter(other);
+                else c.onTriggerExit(other);
+            });
+        };
+        tell(*t, *o);
+        tell(*o, *t);
+    }
+}
+
+void PhysicsSystem::fixedStep(Engine&, float dt) {
+    syncTransforms();
+    world_.step(dt);
+    writeBack();
+    dispatch();
+}
+
+}  // namespace engine

@@ -1,0 +1,85 @@
+// The physics stage of the frame: keeps the physics world in step with the entities, steps it on the fixed
+// step (scaled game time), writes moved bodies back and then delivers the step's trigger and collision
+// events to the components of both entities. Also the ray-cast service of the game.
+//
+// Events go to the entity of each collider and, when different, to the entity of its body, to components
+// that are active and enabled, and only while both colliders are alive: a handler may destroy or disable
+// anything, including the entities of the event it is handling, and what it destroyed is told nothing more.
+#pragma once
+
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/System.h"
+#include "engine/physics/LayerMaskField.h"
+#include "engine/physics/PhysicsSettings.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace engine {
+
+class Collider;
+class Engine;
+class Entity;
+class RigidBody;
+
+/// The nearest collider along a ray.
+struct RaycastHit {
+    Collider* collider = nullptr;
+    /// World point and unit surface normal there.
+    Vec2 point, normal;
+    /// Metres from the ray's origin.
+    float distance = 0;
+    Entity& entity() const;
+};
+
+class PhysicsSystem : public System {
+public:
+    explicit PhysicsSystem(const PhysicsSettings& settings = {});
+    ~PhysicsSystem() override;
+
+    /// Reads `path` (default "physics.json" under the content roots), publishes its layer names, and adds
+    /// the system to the engine. Problems in the file are logged with their place and defaults used.
+    static PhysicsSystem& install(Engine& engine, const std::string& path = "physics.json");
+    /// Registers RigidBody and the collider classes with the content loader.
+    static void registerTypes();
+
+    const PhysicsSettings& settings() const { return settings_; }
+    PhysicsWorld& world() { return world_; }
+    const PhysicsWorld& world() const { return world_; }
+
+    /// The mask of the named layers; an unknown name is logged and left out.
+    static LayerMask mask(std::initializer_list<std::string_view> layerNames);
+
+    /// The nearest enabled collider on `mask` along the ray from `origin` in `direction` within `length`
+    /// metres; a collider the ray starts inside is not reported.
+    std::optional<RaycastHit> raycast(Vec2 origin, Vec2 direction, float length, LayerMask mask);
+    /// Brings the world up to date with entities moved since the last step (the step does this itself).
+    void syncTransforms();
+
+    void fixedStep(Engine& engine, float dt) override;
+
+    // Called by the components.
+    void attach(Collider& collider);
+    void detach(Collider& collider);
+    void attach(RigidBody& body);
+    void detach(RigidBody& body);
+    void refresh(Collider& collider);
+
+private:
+    void build(Collider& c);
+    void unbuild(Collider& c);
+    void rehome(RigidBody* leaving, Entity& subtree);
+    void writeBack();
+    void dispatch();
+
+    PhysicsSettings settings_;
+    PhysicsWorld world_;
+    std::vector<RigidBody*> bodies_;
+    std::vector<Collider*> colliders_;
+};
+
+}  // namespace engine

@@ -1,0 +1,745 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+
+b2Vec2 toB2(Vec2 v) { return {v.x, v.y}; }
+Vec2 fromB2(const b2Vec2& v) { return {v.x, v.y}; }
+
+b2BodyType toB2(BodyType type) {
+    switch (type) {
+        case BodyType::Static: return b2_staticBody;
+        case BodyType::Kinematic: return b2_kinematicBody;
+        case BodyType::Dynamic: return b2_dynamicBody;
+    }
+    return b2_staticBody;
+}
+
+BodyType fromB2(b2BodyType type) {
+    switch (type) {
+        case b2_staticBody: return BodyType::Static;
+        case b2_kinematicBody: return BodyType::Kinematic;
+        case b2_dynamicBody: return BodyType::Dynamic;
+    }
+    return BodyType::Static;
+}
+
+uint64_t pairKey(uint32_t a, uint32_t b) {
+    return a < b ? (uint64_t(a) << 32) | b : (uint64_t(b) << 32) | a;
+}
+
+// Box2D welds polygon points closer than this (b2PolygonShape::Set), so we judge degeneracy the same way.
+constexpr float kWeldDistance = 0.5f * b2_linearSlop;
+// Smallest polygon area accepted, m²; below it Box2D's centroid computation asserts.
+constexpr float kMinPolygonArea = 1e-6f;
+
+float cross3(b2Vec2 o, b2Vec2 a, b2Vec2 b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+
+// Convex hull (monotone chain) of points after welding near-duplicates; empty when fewer than 3 remain or
+// the area is too small.
+std::vector<b2Vec2> convexHull(std::vector<b2Vec2> pts) {
+    std::vector<b2Vec2> welded;
+    for (const b2Vec2& p : pts) {
+        bool unique = true;
+        for (const b2Vec2& q : welded)
+            if (b2DistanceSquared(p, q) < kWeldDistance * kWeldDistance) unique = false;
+        if (unique) welded.push_back(p);
+    }
+    if (welded.size() < 3) return {};
+    std::sort(welded.begin(), welded.end(),
+              [](const b2Vec2& a, const b2Vec2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    std::vector<b2Vec2> hull(welded.size() * 2);
+    size_t k = 0;
+    for (size_t i = 0; i < welded.size(); ++i) {
+        while (k >= 2 && cross3(hull[k - 2], hull[k - 1], welded[i]) <= 0) --k;
+        hull[k++] = welded[i];
+    }
+    for (size_t i = welded.size() - 1, t = k + 1; i > 0; --i) {
+        while (k >= t && cross3(hull[k - 2], hull[k - 1], welded[i - 1]) <= 0) --k;
+        hull[k++] = welded[i - 1];
+    }
+    hull.resize(k - 1);
+    if (hull.size() < 3) return {};
+    float area = 0;
+    for (size_t i = 0; i < hull.size(); ++i) area += b2Cross(hull[i], hull[(i + 1) % hull.size()]);
+    if (area * 0.5f < kMinPolygonArea) return {};
+    return hull;
+}
+
+float meanScale(const Affine2& m) {
+    return 0.5f * (std::sqrt(m.a * m.a + m.b * m.b) + std::sqrt(m.c * m.c + m.d * m.d));
+}
+
+}  // namespace
+
+void CollisionMatrix::set(int a, int b, bool collide) {
+    if (a < 0 || a >= 32 || b < 0 || b >= 32) return;
+    auto ua = static_cast<size_t>(a), ub = static_cast<size_t>(b);
+    if (collide) {
+        masks[ua] |= 1u << b;
+        masks[ub] |= 1u << a;
+    } else {
+        masks[ua] &= ~(1u << b);
+        masks[ub] &= ~(1u << a);
+    }
+}
+
+struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
+    struct BodySlot {
+        b2Body* body = nullptr;
+        uint32_t generation = 1;
+        float mass = 0;
+        uintptr_t user = 0;
+        std::vector<uint32_t> colliders;
+    };
+    struct ColliderSlot {
+        b2Fixture* fixture = nullptr;
+        uint32_t generation = 1;
+        uint32_t body = 0;
+        ColliderDef def;
+    };
+    struct JointSlot {
+        b2RevoluteJoint* joint = nullptr;
+        uint32_t generation = 1;
+    };
+
+    b2World world;
+    CollisionMatrix matrix;
+    int velocityIterations = 8, positionIterations = 3;
+    int lastGroup = 0;
+    std::vector<BodySlot> bodies;
+    std::vector<ColliderSlot> colliders;
+    std::vector<JointSlot> joints;
+    std::vector<uint32_t> freeBodies, freeColliders, freeJoints;
+    std::vector<uint32_t> triggers;  // slot indices of trigger colliders
+    std::vector<uint64_t> pairs, current;
+    std::vector<CollisionEvent> collisionEvents;
+    std::vector<TriggerEvent> triggerEvents;
+    size_t liveBodies = 0, liveColliders = 0;
+
+    explicit Impl(Vec2 gravity) : world(toB2(gravity)) {
+        world.SetContactFilter(this);
+        world.SetContactListener(this);
+    }
+
+    BodySlot* body(BodyId id) {
+        if (!id || id.index >= bodies.size()) return nullptr;
+        BodySlot& s = bodies[id.index];
+        return s.body && s.generation == id.generation ? &s : nullptr;
+    }
+    ColliderSlot* collider(ColliderId id) {
+        if (!id || id.index >= colliders.size()) return nullptr;
+        ColliderSlot& s = colliders[id.index];
+        return s.fixture && s.generation == id.generation ? &s : nullptr;
+    }
+    ColliderId colliderId(uint32_t index) const { return {index, colliders[index].generation}; }
+    ColliderSlot& slotOf(b2Fixture* f) { return colliders[f->GetUserData().pointer]; }
+
+    bool active(const ColliderSlot& s) const { return s.def.enabled && s.fixture->GetBody()->IsEnabled(); }
+
+    bool pairAllowed(const ColliderSlot& a, const ColliderSlot& b) const {
+        if (!a.def.enabled || !b.def.enabled) return false;
+        if (a.def.group != 0 && a.def.group == b.def.group) return false;
+        return matrix.collides(a.def.layer, b.def.layer);
+    }
+
+    // Box2D asks before making a contact; triggers never get one, we test them ourselves after the step.
+    bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
+        const ColliderSlot& a = slotOf(fa);
+        const ColliderSlot& b = slotOf(fb);
+        if (a.def.trigger || b.def.trigger) return false;
+        return pairAllowed(a, b);
+    }
+
+    void BeginContact(b2Contact* contact) override {
+        b2Fixture* fa = contact->GetFixtureA();
+        b2Fixture* fb = contact->GetFixtureB();
+        CollisionEvent e;
+        e.a = colliderId(static_cast<uint32_t>(fa->GetUserData().pointer));
+        e.b = colliderId(static_cast<uint32_t>(fb->GetUserData().pointer));
+        b2WorldManifold wm;
+        contact->GetWorldManifold(&wm);
+        e.normal = fromB2(wm.normal);
+        e.pointCount = std::clamp(contact->GetManifold()->pointCount, 0, 2);
+        for (int i = 0; i < e.pointCount; ++i) e.points[static_cast<size_t>(i)] = fromB2(wm.points[i]);
+        b2Vec2 at = e.pointCount > 0 ? wm.points[0] : fa->GetBody()->GetWorldCenter();
+        e.relativeVelocity = fromB2(fb->GetBody()->GetLinearVelocityFromWorldPoint(at) -
+                                    fa->GetBody()->GetLinearVelocityFromWorldPoint(at));
+        collisionEvents.push_back(e);
+    }
+
+    // Builds the Box2D shape of a definition; false (after logging why) when it would be degenerate.
+    template <class Fn>
+    bool withShape(const ColliderDef& def, Fn&& use) {
+        const Affine2& m = def.placement;
+        auto map = [&](Vec2 p) { return toB2(m.apply(p)); };
+        switch (def.shape) {
+            case ShapeType::Box: {
+                Vec2 h = def.size * 0.5f;
+                std::vector<b2Vec2> hull = convexHull({map({-h.x, -h.y}), map({h.x, -h.y}), map({h.x, h.y}), map({-h.x, h.y})});
+                if (hull.empty()) {
+                    Log::error("physics: box collider of size " + std::to_string(def.size.x) + " x " +
+                               std::to_string(def.size.y) + " is degenerate");
+                    return false;
+                }
+                b2PolygonShape shape;
+                shape.Set(hull.data(), static_cast<int32>(hull.size()));
+                use(shape);
+                return true;
+            }
+            case ShapeType::Circle: {
+                float r = def.radius * meanScale(m);
+                if (!(r > b2_linearSlop)) {
+                    Log::error("physics: circle collider radius " + std::to_string(r) + " is too small");
+                    return false;
+                }
+                b2CircleShape shape;
+                shape.m_p = map({0, 0});
+                shape.m_radius = r;
+                use(shape);
+                return true;
+            }
+            case ShapeType::Polygon: {
+                if (def.points.size() < 3 || def.points.size() > b2_maxPolygonVertices) {
+                    Log::error("physics: polygon collider needs 3 to 8 points, has " + std::to_string(def.points.size()));
+                    return false;
+                }
+                std::vector<b2Vec2> pts;
+                for (Vec2 p : def.points) pts.push_back(map(p));
+                std::vector<b2Vec2> hull = convexHull(pts);
+                if (hull.empty()) {
+                    Log::error("physics: polygon collider is degenerate (its points enclose no area)");
+                    return false;
+                }
+                b2PolygonShape shape;
+                shape.Set(hull.data(), static_cast<int32>(hull.size()));
+                use(shape);
+                return true;
+            }
+            case ShapeType::Edge: {
+                if (def.points.size() != 2 || b2Distance(map(def.points[0]), map(def.points[1])) <= b2_linearSlop) {
+                    Log::error("physics: edge collider needs two distinct points");
+                    return false;
+                }
+                b2EdgeShape shape;
+                shape.SetTwoSided(map(def.points[0]), map(def.points[1]));
+                use(shape);
+                return true;
+            }
+            case ShapeType::Chain: {
+                size_t need = def.loop ? 3 : 2;
+                std::vector<b2Vec2> pts;
+                for (Vec2 p : def.points) pts.push_back(map(p));
+                // A mirror turns the chain inside out; reversing keeps its solid side where it was.
+                if (m.determinant() < 0) std::reverse(pts.begin(), pts.end());
+                bool ok = pts.size() >= need;
+                for (size_t i = 1; ok && i < pts.size(); ++i)
+                    if (b2DistanceSquared(pts[i - 1], pts[i]) <= b2_linearSlop * b2_linearSlop) ok = false;
+                if (!ok) {
+                    Log::error("physics: chain collider needs " + std::to_string(need) +
+                               " or more points with no two neighbours at the same place");
+                    return false;
+                }
+                b2ChainShape shape;
+                if (def.loop) {
+                    shape.CreateLoop(pts.data(), static_cast<int32>(pts.size()));
+                } else {
+                    b2Vec2 prev = pts[0] + (pts[0] - pts[1]);
+                    b2Vec2 next = pts.back() + (pts.back() - pts[pts.size() - 2]);
+                    shape.CreateChain(pts.data(), static_cast<int32>(pts.size()), prev, next);
+                }
+                use(shape);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    b2Fixture* makeFixture(b2Body* b, const ColliderDef& def, uint32_t index) {
+        b2Fixture* made = nullptr;
+        withShape(def, [&](const b2Shape& shape) {
+            b2FixtureDef fd;
+            fd.shape = &shape;
+            fd.density = def.density;
+            fd.friction = def.friction;
+            fd.restitution = def.restitution;
+            fd.isSensor = def.trigger;
+            fd.userData.pointer = index;
+            made = b->CreateFixture(&fd);
+        });
+        return made;
+    }
+
+    void applyMass(BodySlot& s) {
+        if (s.mass <= 0 || s.body->GetType() != b2_dynamicBody) return;
+        b2MassData md;
+        s.body->GetMassData(&md);
+        if (md.mass > 0) {
+            md.I *= s.mass / md.mass;
+        } else {
+            // No collider with area: give it the inertia of a 0.5 m disc so it can still turn.
+            md.center.SetZero();
+            md.I = 0.5f * s.mass * 0.25f;
+        }
+        md.mass = s.mass;
+        s.body->SetMassData(&md);
+    }
+
+    void dropPairs(uint32_t index) {
+        std::erase_if(pairs, [index](uint64_t k) { return uint32_t(k >> 32) == index || uint32_t(k) == index; });
+    }
+
+    void freeCollider(uint32_t index) {
+        ColliderSlot& s = colliders[index];
+        if (s.def.trigger) std::erase(triggers, index);
+        dropPairs(index);
+        s.fixture = nullptr;
+        s.def = ColliderDef{};
+        ++s.generation;
+        freeColliders.push_back(index);
+        --liveColliders;
+    }
+
+    struct OverlapQuery {
+        Impl* impl;
+        uint32_t triggerIndex;
+        int32 triggerChild;
+        bool QueryCallback(int32 proxyId) {
+            auto* proxy = static_cast<b2FixtureProxy*>(impl->world.GetContactManager().m_broadPhase.GetUserData(proxyId));
+            b2Fixture* f = proxy->fixture;
+            auto otherIndex = static_cast<uint32_t>(f->GetUserData().pointer);
+            ColliderSlot& t = impl->colliders[triggerIndex];
+            if (otherIndex == triggerIndex) return true;
+            ColliderSlot& o = impl->colliders[otherIndex];
+            // Another trigger finds this pair from its own side when its slot comes first.
+            if (o.def.trigger && otherIndex < triggerIndex) return true;
+            if (f->GetBody() == t.fixture->GetBody() || !impl->pairAllowed(t, o)) return true;
+            if (b2TestOverlap(t.fixture->GetShape(), triggerChild, f->GetShape(), proxy->childIndex,
+                              t.fixture->GetBody()->GetTransform(), f->GetBody()->GetTransform()))
+                impl->current.push_back(pairKey(triggerIndex, otherIndex));
+            return true;
+        }
+    };
+
+    void updateTriggers() {
+        current.clear();
+        const b2BroadPhase& bp = world.GetContactManager().m_broadPhase;
+        for (uint32_t index : triggers) {
+            ColliderSlot& t = colliders[index];
+            if (!active(t)) continue;
+            int32 children = t.fixture->GetShape()->GetChildCount();
+            for (int32 c = 0; c < children; ++c) {
+                OverlapQuery q{this, index, c};
+                bp.Query(&q, t.fixture->GetAABB(c));
+            }
+        }
+        std::sort(current.begin(), current.end());
+        current.erase(std::unique(current.begin(), current.end()), current.end());
+        triggerEvents.clear();
+        auto emit = [&](uint64_t key, bool enter) {
+            auto lo = uint32_t(key >> 32), hi = uint32_t(key);
+            bool loIsTrigger = colliders[lo].def.trigger;
+            triggerEvents.push_back({colliderId(loIsTrigger ? lo : hi), colliderId(loIsTrigger ? hi : lo), enter});
+        };
+        std::vector<uint64_t> changed;
+        std::set_difference(pairs.begin(), pairs.end(), current.begin(), current.end(), std::back_inserter(changed));
+        for (uint64_t k : changed) emit(k, false);
+        changed.clear();
+        std::set_difference(current.begin(), current.end(), pairs.begin(), pairs.end(), std::back_inserter(changed));
+        for (uint64_t k : changed) emit(k, true);
+        pairs.swap(current);
+    }
+
+    struct RayQuery : b2RayCastCallback {
+        Impl* impl;
+        LayerMask mask;
+        bool hitTriggers;
+        std::optional<RayHit> hit;
+        float length;
+        float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
+            const ColliderSlot& s = impl->slotOf(f);
+            if (!s.def.enabled || (s.def.trigger && !hitTriggers) || !mask.contains(s.def.layer)) return -1;
+            auto index = static_cast<uint32_t>(f->GetUserData().pointer);
+            hit = RayHit{impl->colliderId(index), fromB2(point), fromB2(normal), fraction * length};
+            return fraction;
+        }
+    };
+};
+
+PhysicsWorld::PhysicsWorld(Vec2 gravity) : impl_(std::make_unique<Impl>(gravity)) {}
+
+PhysicsWorld::~PhysicsWorld() = default;
+
+void PhysicsWorld::setGravity(Vec2 gravity) { impl_->world.SetGravity(toB2(gravity)); }
+Vec2 PhysicsWorld::gravity() const { return fromB2(impl_->world.GetGravity()); }
+
+void PhysicsWorld::setIterations(int velocity, int position) {
+    impl_->velocityIterations = std::max(1, velocity);
+    impl_->positionIterations = std::max(1, position);
+}
+
+void PhysicsWorld::setMatrix(const CollisionMatrix& matrix) {
+    impl_->matrix = matrix;
+    for (auto& s : impl_->colliders)
+        if (s.fixture) s.fixture->Refilter();
+}
+
+const CollisionMatrix& PhysicsWorld::matrix() const { return impl_->matrix; }
+
+int PhysicsWorld::newGroup() { return --impl_->lastGroup; }
+
+BodyId PhysicsWorld::createBody(const BodyDef& def) {
+    b2BodyDef bd;
+    bd.type = toB2(def.type);
+    bd.position = toB2(def.position);
+    bd.angle = def.angle * kDegToRad;
+    bd.linearVelocity = toB2(def.velocity);
+    bd.angularVelocity = def.angularVelocity * kDegToRad;
+    bd.gravityScale = def.gravityScale;
+    bd.linearDamping = def.linearDamping;
+    bd.angularDamping = def.angularDamping;
+    bd.fixedRotation = def.fixedRotation;
+    bd.bullet = def.bullet;
+    bd.enabled = def.enabled;
+    uint32_t index;
+    if (!impl_->freeBodies.empty()) {
+        index = impl_->freeBodies.back();
+        impl_->freeBodies.pop_back();
+    } else {
+        index = static_cast<uint32_t>(impl_->bodies.size());
+        impl_->bodies.emplace_back();
+    }
+    bd.userData.pointer = index;
+    Impl::BodySlot& s = impl_->bodies[index];
+    s.body = impl_->world.CreateBody(&bd);
+    s.mass = def.mass;
+    s.user = def.userData;
+    ++impl_->liveBodies;
+    return {index, s.generation};
+}
+
+void PhysicsWorld::destroyBody(BodyId id) {
+    Impl::BodySlot* s = impl_->body(id);
+    if (!s) return;
+    for (b2JointEdge* je = s->body->GetJointList(); je; je = je->next) {
+        auto ji = static_cast<uint32_t>(je->joint->GetUserData().pointer);
+        Impl::JointSlot& j = impl_->joints[ji];
+        j.joint = nullptr;
+        ++j.generation;
+        impl_->freeJoints.push_back(ji);
+    }
+    for (uint32_t c : s->colliders) impl_->freeCollider(c);
+    impl_->world.DestroyBody(s->body);
+    s->body = nullptr;
+    s->colliders.clear();
+    s->user = 0;
+    ++s->generation;
+    impl_->freeBodies.push_back(id.index);
+    --impl_->liveBodies;
+}
+
+bool PhysicsWorld::isValid(BodyId id) const { return impl_->body(id) != nullptr; }
+
+BodyType PhysicsWorld::bodyType(BodyId id) const {
+    auto* s = impl_->body(id);
+    return s ? fromB2(s->body->GetType()) : BodyType::Static;
+}
+
+void PhysicsWorld::setBodyType(BodyId id, BodyType type) {
+    if (auto* s = impl_->body(id)) {
+        if (s->body->GetType() == toB2(type)) return;
+        s->body->SetType(toB2(type));
+        impl_->applyMass(*s);
+        s->body->SetAwake(true);
+    }
+}
+
+bool PhysicsWorld::bodyEnabled(BodyId id) const {
+    auto* s = impl_->body(id);
+    return s && s->body->IsEnabled();
+}
+
+void PhysicsWorld::setBodyEnabled(BodyId id, bool enabled) {
+    if (auto* s = impl_->body(id)) s->body->SetEnabled(enabled);
+}
+
+Vec2 PhysicsWorld::position(BodyId id) const {
+    auto* s = impl_->body(id);
+    return s ? fromB2(s->body->GetPosition()) : Vec2{};
+}
+
+float PhysicsWorld::angle(BodyId id) const {
+    auto* s = impl_->body(id);
+    return s ? s->body->GetAngle() * kRadToDeg : 0.0f;
+}
+
+void PhysicsWorld::setTransform(BodyId id, Vec2 position, float angleDegrees) {
+    if (auto* s = impl_->body(id)) s->body->SetTransform(toB2(position), angleDegrees * kDegToRad);
+}
+
+Vec2 PhysicsWorld::velocity(BodyId id) const {
+    auto* s = impl_->body(id);
+    return s ? fromB2(s->body->GetLinearVelocity()) : Vec2{};
+}
+
+void PhysicsWorld::setVelocity(BodyId id, Vec2 v) {
+    if (auto* s = impl_->body(id)) s->body->SetLinearVelocity(toB2(v));
+}
+
+float PhysicsWorld::angularVelocity(BodyId id) const {
+    auto* s = impl_->body(id);
+    return s ? s->body->GetAngularVelocity() * kRadToDeg : 0.0f;
+}
+
+void PhysicsWorld::setAngularVelocity(BodyId id, float degreesPerSecond) {
+    if (auto* s = impl_->body(id)) s->body->SetAngularVelocity(degreesPerSecond * kDegToRad);
+}
+
+float PhysicsWorld::gravityScale(BodyId id) const {
+    auto* s = impl_->body(id);
+    return s ? s->body->GetGravityScale() : 1.0f;
+}
+
+void PhysicsWorld::setGravityScale(BodyId id, float scale) {
+    if (auto* s = impl_->body(id)) s->body->SetGravityScale(scale);
+}
+
+float PhysicsWorld::mass(BodyId id) const {
+    auto* s = impl_->body(id);
+    return s ? s->body->GetMass() : 0.0f;
+}
+
+void PhysicsWorld::setMass(BodyId id, float kilograms) {
+    auto* s = impl_->body(id);
+    if (!s) return;
+    s->mass = std::max(0.0f, kilograms);
+    if (s->mass > 0) impl_->applyMass(*s);
+    else s->body->ResetMassData();
+}
+
+void PhysicsWorld::applyLinearImpulse(BodyId id, Vec2 impulse) {
+    if (auto* s = impl_->body(id)) s->body->ApplyLinearImpulseToCenter(toB2(impulse), true);
+}
+
+bool PhysicsWorld::awake(BodyId id) const {
+    auto* s = impl_->body(id);
+    return s && s->body->IsAwake();
+}
+
+uintptr_t PhysicsWorld::bodyUserData(BodyId id) const {
+    auto* s = impl_->body(id);
+    return s ? s->user : 0;
+}
+
+ColliderId PhysicsWorld::createCollider(BodyId bodyId, const ColliderDef& def) {
+    Impl::BodySlot* b = impl_->body(bodyId);
+    if (!b) {
+        Log::error("physics: collider created on a body that does not exist");
+        return {};
+    }
+    uint32_t index;
+    if (!impl_->freeColliders.empty()) {
+        index = impl_->freeColliders.back();
+    } else {
+        index = static_cast<uint32_t>(impl_->colliders.size());
+    }
+    // The slot must exist before the fixture: Box2D may call the filter with its user data at once.
+    if (index == impl_->colliders.size()) impl_->colliders.emplace_back();
+    Impl::ColliderSlot& s = impl_->colliders[index];
+    s.def = def;
+    s.def.layer = std::clamp(def.layer, 0, 31);
+    s.body = bodyId.index;
+    b2Fixture* f = impl_->makeFixture(b->body, s.def, index);
+    if (!f) {
+        s.def = ColliderDef{};
+        return {};
+    }
+    if (!impl_->freeColliders.empty() && impl_->freeColliders.back() == index) impl_->freeColliders.pop_back();
+    s.fixture = f;
+    b->colliders.push_back(index);
+    if (def.trigger) impl_->triggers.push_back(index);
+    impl_->applyMass(*b);
+    ++impl_->liveColliders;
+    return {index, s.generation};
+}
+
+void PhysicsWorld::destroyCollider(ColliderId id) {
+    Impl::ColliderSlot* s = impl_->collider(id);
+    if (!s) return;
+    Impl::BodySlot& b = impl_->bodies[s->body];
+    b.body->DestroyFixture(s->fixture);
+    std::erase(b.colliders, id.index);
+    impl_->freeCollider(id.index);
+    impl_->applyMass(b);
+}
+
+bool PhysicsWorld::isValid(ColliderId id) const { return impl_->collider(id) != nullptr; }
+
+bool PhysicsWorld::setPlacement(ColliderId id, const Affine2& placement) {
+    Impl::ColliderSlot* s = impl_->collider(id);
+    if (!s) return false;
+    ColliderDef def = s->def;
+    def.placement = placement;
+    Impl::BodySlot& b = impl_->bodies[s->body];
+    b2Fixture* old = s->fixture;
+    b2Fixture* made = impl_->makeFixture(b.body, def, id.index);
+    if (!made) return false;
+    b.body->DestroyFixture(old);
+    s->fixture = made;
+    s->def = def;
+    impl_->applyMass(b);
+    return true;
+}
+
+const ColliderDef* PhysicsWorld::colliderDef(ColliderId id) const {
+    auto* s = impl_->collider(id);
+    return s ? &s->def : nullptr;
+}
+
+BodyId PhysicsWorld::colliderBody(ColliderId id) const {
+    auto* s = impl_->collider(id);
+    return s ? BodyId{s->body, impl_->bodies[s->body].generation} : BodyId{};
+}
+
+bool PhysicsWorld::colliderEnabled(ColliderId id) const {
+    auto* s = impl_->collider(id);
+    return s && s->def.enabled;
+}
+
+void PhysicsWorld::setColliderEnabled(ColliderId id, bool enabled) {
+    auto* s = impl_->collider(id);
+    if (!s || s->def.enabled == enabled) return;
+    s->def.enabled = enabled;
+    s->fixture->Refilter();
+}
+
+void PhysicsWorld::setColliderLayer(ColliderId id, int layer) {
+    auto* s = impl_->collider(id);
+    if (!s) return;
+    layer = std::clamp(layer, 0, 31);
+    if (s->def.layer == layer) return;
+    s->def.layer = layer;
+    s->fixture->Refilter();
+}
+
+uintptr_t PhysicsWorld::colliderUserData(ColliderId id) const {
+    auto* s = impl_->collider(id);
+    return s ? s->def.userData : 0;
+}
+
+std::pair<Vec2, Vec2> PhysicsWorld::bounds(ColliderId id) const {
+    auto* s = impl_->collider(id);
+    if (!s) return {};
+    const b2Shape* shape = s->fixture->GetShape();
+    const b2Transform& xf = s->fixture->GetBody()->GetTransform();
+    b2AABB box;
+    shape->ComputeAABB(&box, xf, 0);
+    for (int32 c = 1; c < shape->GetChildCount(); ++c) {
+        b2AABB more;
+        shape->ComputeAABB(&more, xf, c);
+        box.Combine(more);
+    }
+    return {fromB2(box.lowerBound), fromB2(box.upperBound)};
+}
+
+JointId PhysicsWorld::createRevoluteJoint(BodyId a, BodyId b, Vec2 worldAnchor, float lowerDegrees,
+                                          float upperDegrees) {
+    Impl::BodySlot* sa = impl_->body(a);
+    Impl::BodySlot* sb = impl_->body(b);
+    if (!sa || !sb || sa == sb) return {};
+    b2RevoluteJointDef jd;
+    jd.Initialize(sa->body, sb->body, toB2(worldAnchor));
+    jd.enableLimit = true;
+    jd.lowerAngle = std::min(lowerDegrees, upperDegrees) * kDegToRad;
+    jd.upperAngle = std::max(lowerDegrees, upperDegrees) * kDegToRad;
+    jd.collideConnected = false;
+    uint32_t index;
+    if (!impl_->freeJoints.empty()) {
+        index = impl_->freeJoints.back();
+        impl_->freeJoints.pop_back();
+    } else {
+        index = static_cast<uint32_t>(impl_->joints.size());
+        impl_->joints.emplace_back();
+    }
+    jd.userData.pointer = index;
+    Impl::JointSlot& j = impl_->joints[index];
+    j.joint = static_cast<b2RevoluteJoint*>(impl_->world.CreateJoint(&jd));
+    return {index, j.generation};
+}
+
+void PhysicsWorld::destroyJoint(JointId id) {
+    if (!isValid(id)) return;
+    Impl::JointSlot& j = impl_->joints[id.index];
+    impl_->world.DestroyJoint(j.joint);
+    j.joint = nullptr;
+    ++j.generation;
+    impl_->freeJoints.push_back(id.index);
+}
+
+bool PhysicsWorld::isValid(JointId id) const {
+    return id && id.index < impl_->joints.size() && impl_->joints[id.index].joint &&
+           impl_->joints[id.index].generation == id.generation;
+}
+
+float PhysicsWorld::jointAngle(JointId id) const {
+    return isValid(id) ? impl_->joints[id.index].joint->GetJointAngle() * kRadToDeg : 0.0f;
+}
+
+void PhysicsWorld::step(float dt) {
+    impl_->collisionEvents.clear();
+    if (dt > 0) impl_->world.Step(dt, impl_->velocityIterations, impl_->positionIterations);
+    impl_->updateTriggers();
+}
+
+std::span<const CollisionEvent> PhysicsWorld::collisionEvents() const { return impl_->collisionEvents; }
+
+std::span<const TriggerEvent> PhysicsWorld::triggerEvents() const { return impl_->triggerEvents; }
+
+std::optional<RayHit> PhysicsWorld::raycast(Vec2 origin, Vec2 direction, float length, LayerMask mask,
+                                            bool hitTriggers) const {
+    Vec2 dir = direction.normalized();
+    if (!(length > 0) || dir.lengthSquared() == 0 || !std::isfinite(length)) return std::nullopt;
+    Impl::RayQuery q;
+    q.impl = impl_.get();
+    q.mask = mask;
+    q.hitTriggers = hitTriggers;
+    q.length = length;
+    impl_->world.RayCast(&q, toB2(origin), toB2(origin + dir * length));
+    return q.hit;
+}
+
+void PhysicsWorld::overlapPoint(Vec2 point, LayerMask mask, std::vector<ColliderId>& out) const {
+    struct Query : b2QueryCallback {
+        Impl* impl;
+        b2Vec2 p;
+        LayerMask mask;
+        std::vector<ColliderId>* out;
+        bool ReportFixture(b2Fixture* f) override {
+            const Impl::ColliderSlot& s = impl->slotOf(f);
+            if (s.def.enabled && mask.contains(s.def.layer) && f->TestPoint(p))
+                out->push_back(impl->colliderId(static_cast<uint32_t>(f->GetUserData().pointer)));
+            return true;
+        }
+    } q;
+    q.impl = impl_.get();
+    q.p = toB2(point);
+    q.mask = mask;
+    q.out = &out;
+    b2AABB box;
+    box.lowerBound = q.p;
+    box.upperBound = q.p;
+    impl_->world.QueryAABB(&q, box);
+}
+
+size_t PhysicsWorld::bodyCount() const { return impl_->liveBodies; }
+size_t PhysicsWorld::colliderCount() const { return impl_->liveColliders; }
+
+}  // namespace engine

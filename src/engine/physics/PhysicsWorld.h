@@ -1,0 +1,255 @@
+// The Box2D world behind the physics components: bodies, colliders and joints by handle, the layer matrix,
+// trigger overlaps for every body-type pair, contact events collected during a step, and ray casts.
+//
+// Rules:
+// - Handles carry a generation, so a handle of something destroyed reads as invalid and every operation on
+//   it does nothing (queries return defaults). Nothing here may be called from inside `step`.
+// - Events of a step are read after it through `collisionEvents()` and `triggerEvents()`; they stay valid
+//   until the next step, whatever is created or destroyed in between. An event may name a collider that has
+//   been destroyed since: check `isValid` before using it.
+// - Triggers are tested by this class after each step rather than by Box2D, which only makes contacts when
+//   one of the bodies is dynamic: a trigger sees static, kinematic and dynamic colliders alike, other
+//   triggers included. A collider already overlapping a trigger when either is created enters at the next
+//   step; one that is disabled (or whose body is disabled) exits at the next step; a destroyed one leaves
+//   silently.
+// - Solid contacts follow Box2D: at least one of the two bodies must be dynamic.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+enum class BodyType { Static, Kinematic, Dynamic };
+
+/// Handle of a body; default-constructed is the null handle.
+struct BodyId {
+    uint32_t index = 0;
+    uint32_t generation = 0;
+    explicit operator bool() const { return generation != 0; }
+    bool operator==(const BodyId&) const = default;
+};
+
+/// Handle of a collider (one Box2D fixture); default-constructed is the null handle.
+struct ColliderId {
+    uint32_t index = 0;
+    uint32_t generation = 0;
+    explicit operator bool() const { return generation != 0; }
+    bool operator==(const ColliderId&) const = default;
+};
+
+/// Handle of a joint; default-constructed is the null handle.
+struct JointId {
+    uint32_t index = 0;
+    uint32_t generation = 0;
+    explicit operator bool() const { return generation != 0; }
+    bool operator==(const JointId&) const = default;
+};
+
+/// One bit per physics layer (bit i = layer i).
+struct LayerMask {
+    uint32_t bits = 0;
+    static constexpr LayerMask all() { return {0xffffffffu}; }
+    static constexpr LayerMask of(int layer) { return {layer >= 0 && layer < 32 ? 1u << layer : 0u}; }
+    constexpr bool contains(int layer) const { return layer >= 0 && layer < 32 && (bits >> layer) & 1u; }
+    constexpr LayerMask operator|(LayerMask o) const { return {bits | o.bits}; }
+    constexpr bool operator==(const LayerMask&) const = default;
+};
+
+struct BodyDef {
+    BodyType type = BodyType::Static;
+    /// World position in metres and rotation in degrees counter-clockwise.
+    Vec2 position;
+    float angle = 0;
+    /// Metres per second and degrees per second.
+    Vec2 velocity;
+    float angularVelocity = 0;
+    /// Multiplies the world's gravity for this body (0: floats).
+    float gravityScale = 1;
+    float linearDamping = 0;
+    float angularDamping = 0;
+    bool fixedRotation = false;
+    /// Continuous collision against other moving bodies (fast projectiles).
+    bool bullet = false;
+    bool enabled = true;
+    /// Mass in kilograms; 0 takes it from the colliders' density and area.
+    float mass = 0;
+    /// Free for the owner (the component layer stores its RigidBody here).
+    uintptr_t userData = 0;
+};
+
+enum class ShapeType { Box, Circle, Polygon, Edge, Chain };
+
+struct ColliderDef {
+    ShapeType shape = ShapeType::Box;
+    /// Box: full width and height in metres.
+    Vec2 size{1, 1};
+    /// Circle radius in metres.
+    float radius = 0.5f;
+    /// Polygon (3 to 8 points, any winding, convex hull taken), edge (2 points) or chain (2 or more) vertices.
+    std::vector<Vec2> points;
+    /// Chain: joins the last point back to the first.
+    bool loop = false;
+    /// Placement of the shape in the body's frame: offset, rotation and scale (a mirror included); applied
+    /// to the size, radius (by the mean absolute scale) and points.
+    Affine2 placement;
+    /// A trigger reports overlaps and never pushes anything.
+    bool trigger = false;
+    /// Physics layer 0..31.
+    int layer = 0;
+    /// Colliders sharing a non-zero group never touch each other (one ragdoll's bodies).
+    int group = 0;
+    /// Kilograms per square metre.
+    float density = 1;
+    float friction = 0.4f;
+    float restitution = 0;
+    bool enabled = true;
+    /// Free for the owner (the component layer stores its Collider here).
+    uintptr_t userData = 0;
+};
+
+/// Which layers touch which: one mask per layer, kept symmetric.
+struct CollisionMatrix {
+    std::array<uint32_t, 32> masks;
+    CollisionMatrix() { masks.fill(0xffffffffu); }
+    bool collides(int a, int b) const {
+        return a >= 0 && a < 32 && b >= 0 && b < 32 && (masks[static_cast<size_t>(a)] >> b) & 1u;
+    }
+    /// Sets whether layers a and b touch, both ways.
+    void set(int a, int b, bool collide);
+};
+
+/// A solid contact that began during the step. `normal` points from `a` toward `b`.
+struct CollisionEvent {
+    ColliderId a, b;
+    Vec2 normal;
+    /// World contact points; `pointCount` is 1 or 2.
+    std::array<Vec2, 2> points{};
+    int pointCount = 0;
+    /// Velocity of b's body minus a's at the first point, metres per second.
+    Vec2 relativeVelocity;
+};
+
+/// A trigger overlap that began (`enter`) or ended during the step. `trigger` is a trigger collider;
+/// `other` may be a trigger too.
+struct TriggerEvent {
+    ColliderId trigger, other;
+    bool enter = true;
+};
+
+struct RayHit {
+    ColliderId collider;
+    /// World point and unit surface normal at it.
+    Vec2 point, normal;
+    /// Metres from the origin along the ray.
+    float distance = 0;
+};
+
+class PhysicsWorld {
+public:
+    explicit PhysicsWorld(Vec2 gravity = {0, -9.81f});
+    ~PhysicsWorld();
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    void setGravity(Vec2 gravity);
+    Vec2 gravity() const;
+    /// Solver iterations per step (Box2D's defaults are 8 and 3).
+    void setIterations(int velocity, int position);
+    /// Which layers touch; re-filters existing contacts.
+    void setMatrix(const CollisionMatrix& matrix);
+    const CollisionMatrix& matrix() const;
+    /// A fresh collision group for `ColliderDef::group`.
+    int newGroup();
+
+    // ---- Bodies ----
+    BodyId createBody(const BodyDef& def);
+    /// Destroys the body, its colliders and joints.
+    void destroyBody(BodyId body);
+    bool isValid(BodyId body) const;
+    BodyType bodyType(BodyId body) const;
+    /// Switches static, kinematic or dynamic at run time (velocity is kept for kinematic and dynamic).
+    void setBodyType(BodyId body, BodyType type);
+    bool bodyEnabled(BodyId body) const;
+    /// A disabled body takes no part in the step, in triggers or in ray casts.
+    void setBodyEnabled(BodyId body, bool enabled);
+    Vec2 position(BodyId body) const;
+    /// Degrees counter-clockwise.
+    float angle(BodyId body) const;
+    /// Teleports the body (wakes it).
+    void setTransform(BodyId body, Vec2 position, float angleDegrees);
+    /// Metres per second.
+    Vec2 velocity(BodyId body) const;
+    void setVelocity(BodyId body, Vec2 velocity);
+    /// Degrees per second.
+    float angularVelocity(BodyId body) const;
+    void setAngularVelocity(BodyId body, float degreesPerSecond);
+    float gravityScale(BodyId body) const;
+    void setGravityScale(BodyId body, float scale);
+    /// Kilograms (0 for static and kinematic bodies).
+    float mass(BodyId body) const;
+    /// Fixes the mass in kilograms (0: from density again); kept when colliders are added or removed.
+    void setMass(BodyId body, float kilograms);
+    void applyLinearImpulse(BodyId body, Vec2 impulse);
+    bool awake(BodyId body) const;
+    uintptr_t bodyUserData(BodyId body) const;
+
+    // ---- Colliders ----
+    /// Attaches a shape to the body; the null handle (and an error line) when the shape is degenerate.
+    ColliderId createCollider(BodyId body, const ColliderDef& def);
+    void destroyCollider(ColliderId collider);
+    bool isValid(ColliderId collider) const;
+    /// Replaces the shape's placement in the body frame (after a scale or offset change); keeps the
+    /// trigger overlaps. False, with the collider unchanged, when the new shape would be degenerate.
+    bool setPlacement(ColliderId collider, const Affine2& placement);
+    const ColliderDef* colliderDef(ColliderId collider) const;
+    BodyId colliderBody(ColliderId collider) const;
+    bool colliderEnabled(ColliderId collider) const;
+    void setColliderEnabled(ColliderId collider, bool enabled);
+    void setColliderLayer(ColliderId collider, int layer);
+    uintptr_t colliderUserData(ColliderId collider) const;
+    /// World bounding box (lower, upper) of the collider.
+    std::pair<Vec2, Vec2> bounds(ColliderId collider) const;
+
+    // ---- Joints ----
+    /// A revolute joint at a world anchor whose relative angle stays within [lower, upper] degrees of the
+    /// angle the two bodies have now. The two bodies do not collide with each other.
+    JointId createRevoluteJoint(BodyId a, BodyId b, Vec2 worldAnchor, float lowerDegrees, float upperDegrees);
+    void destroyJoint(JointId joint);
+    bool isValid(JointId joint) const;
+    /// Relative angle of the joint in degrees, from its angle at creation.
+    float jointAngle(JointId joint) const;
+
+    // ---- Step and events ----
+    /// Advances the world by `dt` seconds and collects the step's events.
+    void step(float dt);
+    std::span<const CollisionEvent> collisionEvents() const;
+    /// Exits first, then enters, each in a fixed order.
+    std::span<const TriggerEvent> triggerEvents() const;
+
+    // ---- Queries ----
+    /// The nearest collider on `mask` hit by the ray from `origin` along `direction` (normalised here) within
+    /// `length` metres. A collider the ray starts inside is not reported; disabled ones never are; triggers
+    /// only when `hitTriggers`.
+    std::optional<RayHit> raycast(Vec2 origin, Vec2 direction, float length, LayerMask mask,
+                                  bool hitTriggers = true) const;
+    /// Colliders on `mask` whose shapes contain the point.
+    void overlapPoint(Vec2 point, LayerMask mask, std::vector<ColliderId>& out) const;
+
+    /// Number of live bodies and colliders (tests, the debug overlay).
+    size_t bodyCount() const;
+    size_t colliderCount() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

@@ -1,0 +1,80 @@
+#include "engine/physics/RigidBody.h"
+
+#include "engine/content/TypeBuilder.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/physics/PhysicsSystem.h"
+
+namespace engine {
+
+void RigidBody::registerType() {
+    TypeBuilder<RigidBody>("RigidBody")
+        .enumField("bodyType", &RigidBody::bodyType,
+                   {{"Static", int(BodyType::Static)}, {"Kinematic", int(BodyType::Kinematic)}, {"Dynamic", int(BodyType::Dynamic)}})
+        .field("gravityScale", &RigidBody::gravityScale)
+        .field("mass", &RigidBody::mass)
+        .field("linearDamping", &RigidBody::linearDamping)
+        .field("angularDamping", &RigidBody::angularDamping)
+        .field("fixedRotation", &RigidBody::fixedRotation)
+        .field("continuous", &RigidBody::continuous)
+        .field("velocity", &RigidBody::velocity);
+}
+
+Vec2 RigidBody::getVelocity() const { return system_ ? system_->world().velocity(id_) : velocity; }
+
+void RigidBody::setVelocity(Vec2 v) {
+    velocity = v;
+    if (system_) system_->world().setVelocity(id_, v);
+}
+
+float RigidBody::getAngularVelocity() const { return system_ ? system_->world().angularVelocity(id_) : 0.0f; }
+
+void RigidBody::setAngularVelocity(float degreesPerSecond) {
+    if (system_) system_->world().setAngularVelocity(id_, degreesPerSecond);
+}
+
+void RigidBody::setBodyType(BodyType type) {
+    bodyType = type;
+    if (system_) system_->world().setBodyType(id_, type);
+}
+
+void RigidBody::setGravityScale(float scale) {
+    gravityScale = scale;
+    if (system_) system_->world().setGravityScale(id_, scale);
+}
+
+float RigidBody::getMass() const { return system_ ? system_->world().mass(id_) : 0.0f; }
+
+void RigidBody::setMass(float kilograms) {
+    mass = kilograms;
+    if (system_) system_->world().setMass(id_, kilograms);
+}
+
+void RigidBody::addImpulse(Vec2 impulse) {
+    if (system_) system_->world().applyLinearImpulse(id_, impulse);
+}
+
+Vec2 RigidBody::worldPosition() const {
+    if (system_) return system_->world().position(id_);
+    Affine2 m = entity().localToWorld();
+    return {m.tx, m.ty};
+}
+
+void RigidBody::onEnable() {
+    if (system_) {
+        system_->world().setBodyEnabled(id_, true);
+        return;
+    }
+    if (PhysicsSystem* physics = engine().findSystem<PhysicsSystem>()) physics->attach(*this);
+    else Log::error("physics: rigid body on '" + entity().name() + "' but the engine has no physics system");
+}
+
+void RigidBody::onDisable() {
+    if (system_) system_->world().setBodyEnabled(id_, false);
+}
+
+void RigidBody::onDestroy() {
+    if (system_) system_->detach(*this);
+}
+
+}  // namespace engine

@@ -1,0 +1,71 @@
+// A physics body on an entity: the entity's colliders (and those of descendants without a body of their
+// own) move with it. Dynamic bodies are moved by the world and write their pose back to the entity after
+// each step; moving the entity yourself teleports the body at the next step.
+//
+// Settings made before the body exists (before the component is first enabled) are kept and applied then.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace engine {
+
+class PhysicsSystem;
+
+class RigidBody : public Component {
+public:
+    /// Dynamic: gravity and contacts move it. Kinematic: moves only by its velocity. Static: never moves.
+    BodyType bodyType = BodyType::Dynamic;
+    /// Multiplies gravity for this body (0: floats).
+    float gravityScale = 1;
+    /// Kilograms; 0 takes the mass from the colliders' density and area.
+    float mass = 0;
+    float linearDamping = 0;
+    float angularDamping = 0;
+    /// The body never turns.
+    bool fixedRotation = false;
+    /// Continuous collision detection, for fast small bodies (bullets).
+    bool continuous = false;
+    /// Velocity at creation, metres per second.
+    Vec2 velocity;
+
+    static void registerType();
+
+    /// Metres per second (the creation velocity before the body exists).
+    Vec2 getVelocity() const;
+    void setVelocity(Vec2 v);
+    /// Degrees per second counter-clockwise.
+    float getAngularVelocity() const;
+    void setAngularVelocity(float degreesPerSecond);
+    /// Switches the body type at run time.
+    void setBodyType(BodyType type);
+    bool isKinematic() const { return bodyType == BodyType::Kinematic; }
+    /// True: kinematic; false: dynamic.
+    void setKinematic(bool kinematic) { setBodyType(kinematic ? BodyType::Kinematic : BodyType::Dynamic); }
+    void setGravityScale(float scale);
+    /// Kilograms as the world has it (0 for static and kinematic bodies, or before the body exists).
+    float getMass() const;
+    /// Fixes the mass in kilograms (0: from density again).
+    void setMass(float kilograms);
+    /// Adds an impulse at the centre of mass, newton-seconds.
+    void addImpulse(Vec2 impulse);
+    /// World position of the body (the entity's position before the body exists).
+    Vec2 worldPosition() const;
+    /// Handle in the physics world; null before the component is first enabled.
+    BodyId id() const { return id_; }
+
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+private:
+    friend class PhysicsSystem;
+    PhysicsSystem* system_ = nullptr;
+    BodyId id_;
+    unsigned version_ = ~0u;  // transform version of the entity chain the body was synced with
+    bool placementDirty_ = false;
+    float z_ = 0;             // world depth, kept through write-backs
+};
+
+}  // namespace engine
