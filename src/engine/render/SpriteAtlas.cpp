@@ -372,38 +372,51 @@ void SpriteAtlas::pack(std::vector<std::pair<Sprite, Image>>& painted) {
     releaseTextures();
     pages_.clear();
     sprites_.clear();
+    std::vector<int> pageHeights;
     int cx = kPageSize, cy = 0, shelf = 0;
     for (size_t idx : order) {
-        auto& [sprite, image] = painted[idx];
+        Sprite& sprite = painted[idx].first;
         int w = sprite.width + 2 * kPadding, h = sprite.height + 2 * kPadding;
-        if (pages_.empty() || cx + w > kPageSize) {
+        if (pageHeights.empty() || cx + w > kPageSize) {
             cx = 0;
             cy += shelf;
             shelf = 0;
         }
-        if (pages_.empty() || cy + h > kPageSize) {
-            pages_.emplace_back(kPageSize, kPageSize);
+        if (pageHeights.empty() || cy + h > kPageSize) {
+            pageHeights.push_back(0);
             cx = cy = shelf = 0;
         }
-        sprite.page = static_cast<int>(pages_.size()) - 1;
+        sprite.page = static_cast<int>(pageHeights.size()) - 1;
         sprite.x = cx + kPadding;
         sprite.y = cy + kPadding;
-        pages_.back().blit(image, sprite.x, sprite.y);
-        auto size = static_cast<float>(kPageSize);
-        sprite.u0 = static_cast<float>(sprite.x) / size;
-        sprite.v0 = static_cast<float>(sprite.y) / size;
-        sprite.u1 = static_cast<float>(sprite.x + sprite.width) / size;
-        sprite.v1 = static_cast<float>(sprite.y + sprite.height) / size;
+        cx += w;
+        shelf = std::max(shelf, h);
+        pageHeights.back() = std::max(pageHeights.back(), cy + h);
+    }
+    // Pages are only as tall as their content, rounded up to a power of two for the texture.
+    for (int used : pageHeights) {
+        int height = 64;
+        while (height < used) height *= 2;
+        pages_.emplace_back(kPageSize, height);
+    }
+    for (auto& [sprite, image] : painted) {
+        // Bleeding each picture inside its own padding is far cheaper than bleeding whole pages.
+        Image padded(image.width() + 2 * kPadding, image.height() + 2 * kPadding);
+        padded.blit(image, kPadding, kPadding);
+        padded.bleedEdges(kPadding);
+        pages_[static_cast<size_t>(sprite.page)].blit(padded, sprite.x - kPadding, sprite.y - kPadding);
+        auto pw = static_cast<float>(kPageSize), ph = static_cast<float>(pages_[static_cast<size_t>(sprite.page)].height());
+        sprite.u0 = static_cast<float>(sprite.x) / pw;
+        sprite.v0 = static_cast<float>(sprite.y) / ph;
+        sprite.u1 = static_cast<float>(sprite.x + sprite.width) / pw;
+        sprite.v1 = static_cast<float>(sprite.y + sprite.height) / ph;
         if (sprite.name == kWhite) {
-            float cu = (static_cast<float>(sprite.x) + 2.0f) / size, cv = (static_cast<float>(sprite.y) + 2.0f) / size;
+            float cu = (static_cast<float>(sprite.x) + 2.0f) / pw, cv = (static_cast<float>(sprite.y) + 2.0f) / ph;
             sprite.u0 = sprite.u1 = cu;
             sprite.v0 = sprite.v1 = cv;
         }
-        cx += w;
-        shelf = std::max(shelf, h);
         sprites_[sprite.name] = sprite;
     }
-    for (auto& p : pages_) p.bleedEdges(kPadding);
 }
 
 const Sprite* SpriteAtlas::find(std::string_view name) const {

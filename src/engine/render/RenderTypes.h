@@ -1,0 +1,9 @@
+// Registers the renderer's component classes with the content loader.
+#pragma once
+
+namespace engine {
+
+/// Camera, SpriteRenderer, PolylineRenderer, ParallaxBackground; safe to call more than once.
+void registerRenderTypes();
+
+}  // namespace engine

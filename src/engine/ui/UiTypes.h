@@ -1,0 +1,9 @@
+// Registers the UI toolkit's component classes with the content loader.
+#pragma once
+
+namespace engine {
+
+/// UICanvas, Label, SpriteWidget, Button, Toggle, Grid, PositionTween; safe to call more than once.
+void registerUiTypes();
+
+}  // namespace engine
