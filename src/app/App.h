@@ -1,0 +1,42 @@
+// One run of the executable: the data folder, the log, the save and the services around the engine,
+// and the mode the command line asks for (print, validate, headless, window).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/CommandLine.h"
+
+namespace engine {
+class Engine;
+class PreferenceStore;
+class Analytics;
+class AdSdk;
+}  // namespace engine
+
+namespace app {
+
+class App {
+public:
+    explicit App(Options options);
+    ~App();
+    /// Runs what the options ask for; the process exit code.
+    int run();
+
+private:
+    bool openDataFolder();
+    int printPrefs() const;
+    int validateContent();
+    /// Builds an engine with the content roots, loaders, services and the game's types.
+    std::unique_ptr<engine::Engine> makeEngine();
+    int runHeadless(engine::Engine& engine);
+
+    Options options_;
+    std::string dataDir_;
+    std::string contentDir_;
+    std::unique_ptr<engine::PreferenceStore> prefs_;
+    std::unique_ptr<engine::Analytics> analytics_;
+    std::unique_ptr<engine::AdSdk> ads_;
+};
+
+}  // namespace app
