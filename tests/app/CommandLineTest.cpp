@@ -1,0 +1,46 @@
+// Flags: every valid form parses, every bad one names the flag that is wrong.
+#include <gtest/gtest.h>
+
+#include "app/CommandLine.h"
+
+using app::parseCommandLine;
+
+TEST(CommandLineTest, ValidFlagsParse) {
+    auto r = parseCommandLine({"--headless", "--autoplay", "--levels", "30", "--seed", "7", "--level", "11",
+                               "--data-dir", "/tmp/x", "--report", "r.json", "--screenshot", "s.png", "--at-frame", "5"});
+    ASSERT_TRUE(r.options) << r.error;
+    EXPECT_TRUE(r.options->headless);
+    EXPECT_TRUE(r.options->autoplay);
+    EXPECT_EQ(r.options->levels, 30);
+    EXPECT_EQ(r.options->seed, 7u);
+    EXPECT_EQ(r.options->level, 11);
+    EXPECT_EQ(r.options->dataDir, "/tmp/x");
+    EXPECT_EQ(r.options->atFrame, 5);
+    auto render = parseCommandLine({"--render-level", "3", "--out", "c.png"});
+    ASSERT_TRUE(render.options);
+    EXPECT_EQ(render.options->renderLevel, 3);
+}
+
+TEST(CommandLineTest, BadFlagsAreNamed) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--fast"}, "unknown option '--fast'"},
+        {{"--levels"}, "--levels needs a value"},
+        {{"--levels", "0"}, "--levels expects a whole number of at least 1, got '0'"},
+        {{"--levels", "3x"}, "--levels expects a whole number"},
+        {{"--seed", "-1"}, "--seed expects a non-negative whole number"},
+        {{"--at-frame", "4"}, "--at-frame needs --screenshot"},
+        {{"--render-level", "2"}, "--render-level needs --out FILE"},
+        {{"--out", "x.png"}, "--out needs --render-level"},
+        {{"--data-dir", ""}, "--data-dir needs a non-empty value"},
+    };
+    for (const Case& c : cases) {
+        auto r = parseCommandLine(c.args);
+        EXPECT_FALSE(r.options) << c.args[0];
+        EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
+    }
+    EXPECT_NE(app::usage().find("--validate-content"), std::string::npos);
+}
