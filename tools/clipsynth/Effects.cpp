@@ -229,13 +229,12 @@ Mono reward() {
     return out;
 }
 
-Mono voicePhrase(double pitchHz) {
+Mono voicePhrase(double pitchHz, double seconds) {
     // Formants of the vowels a, o, i, each held for a third of the phrase with glides between them.
     struct Vowel {
         double f1, f2, f3;
     };
     static constexpr Vowel kVowels[] = {{800, 1200, 2500}, {500, 900, 2400}, {300, 2300, 3000}};
-    const double seconds = 0.9;
     Mono out(static_cast<size_t>(frames(seconds)));
     Osc glottis;
     Svf f1, f2, f3;

@@ -21,7 +21,7 @@ Mono normalTime();
 Mono spinSound();
 /// The gacha result: a bright rising bell arpeggio landing on a shimmering chord.
 Mono reward();
-/// A short vowel-like phrase used as a voice line; `pitchHz` sets the speaker's pitch.
-Mono voicePhrase(double pitchHz);
+/// A vowel-like phrase used as a voice line, `seconds` long; `pitchHz` sets the speaker's pitch.
+Mono voicePhrase(double pitchHz, double seconds);
 
 }  // namespace clipsynth

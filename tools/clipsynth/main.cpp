@@ -29,10 +29,13 @@ int main(int argc, char** argv) {
         Mono m = e.make();
         ok = writeWav(root + "/" + e.path + ".wav", {&m}) && ok;
     }
-    Mono voice = voicePhrase(140.0);
+    // Voices: the game requests none; these serve the voice queue's tests.
+    Mono voice = voicePhrase(140.0, 0.9);
     ok = writeWav(root + "/Voices/test_voice.wav", {&voice}) && ok;
-    // The same line spoken higher stands in for a localized recording in a language folder.
-    Mono localized = voicePhrase(210.0);
+    Mono reply = voicePhrase(180.0, 0.5);
+    ok = writeWav(root + "/Voices/test_reply.wav", {&reply}) && ok;
+    // The first line spoken higher stands in for a localized recording in a language folder.
+    Mono localized = voicePhrase(210.0, 0.9);
     ok = writeWav(root + "/Voices/en/test_voice.wav", {&localized}) && ok;
     struct Track {
         const char* path;

@@ -1,0 +1,192 @@
+// The single sound manager: every effect, music track and voice of the game plays through its class-level
+// requests, with volumes and mutes that persist in the preference store.
+//
+// The manager lives on an entity of its own that survives scene reloads; each clip it plays gets a child
+// entity with one audio source ("Sound: <name>", "Music: <name>", "Voice: <name>") that it destroys again.
+// Per frame it removes finished effects, pauses pausable audio while the time scale is below 0.1, and
+// advances music volume ramps on real time. Effects and voices load their clips in the background.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/Resources.h"
+#include "engine/core/Routine.h"
+
+namespace engine {
+class AudioClip;
+class AudioMixerGroup;
+class AudioSource;
+class Engine;
+class Entity;
+}  // namespace engine
+
+namespace game {
+
+class SoundManager : public engine::Component {
+public:
+    /// A voice waiting in the queue.
+    struct NextVoice {
+        /// Name of the voice clip.
+        std::string name;
+        /// Seconds of game time to wait before it starts, counted from when it is taken off the queue.
+        float delay = 0;
+    };
+
+    /// A volume ramp of a music source, advanced on real time.
+    struct MusicFader {
+        /// The music source whose volume is ramped.
+        engine::Ref<engine::AudioSource> audio;
+        /// Real seconds since the ramp began.
+        float timer = 0;
+        /// Length of the ramp in seconds.
+        float fadingTime = 0;
+        /// The source's volume when the ramp began.
+        float startVolume = 0;
+        /// Volume at the end of the ramp.
+        float targetVolume = 0;
+        /// Destroy the source's entity when the ramp ends.
+        bool destroyOnComplete = false;
+    };
+
+    /// Length in seconds of the ramps that start and stop a track: 0, so each change lands at the next step.
+    static constexpr float MusicFadeTime = 0.0f;
+
+    /// Makes the class loadable from content as "SoundManager" with its four template fields.
+    static void registerType();
+
+    /// Makes `engine` the one that `Instance` creates the manager in. The application calls this once at
+    /// start-up; a new engine (a test) starts afresh: no instance, quit flag cleared.
+    static void UseEngine(engine::Engine& engine);
+    /// The single manager, created from the template "SoundManager/SoundManager" (or with default settings
+    /// when there is none) on first use; null, with a warning, once the application is quitting.
+    static SoundManager* Instance();
+    /// True once the registered manager has been destroyed: from then on every request does nothing.
+    static bool ApplicationIsQuitting() { return applicationIsQuitting; }
+
+    /// Plays the effect "SoundManager/Sounds/<name>" once; `pausable` effects hold while the time scale is
+    /// below 0.1. Mutes the effects first when the progress store's sound switch is off.
+    static void PlaySound(const std::string& name, bool pausable);
+    /// `PlaySound` after `delay` seconds: of game time when `pausable`, of real time otherwise.
+    static void PlaySoundWithDelay(const std::string& name, float delay, bool pausable);
+    /// Stops every playing effect that the global pause would hold; effects still loading start anyway.
+    static void StopAllPausableSounds();
+    /// Switches to the looping track "SoundManager/Music/<name>"; the track already playing is left alone.
+    /// Mutes the music first when the progress store's music switch is off.
+    static void PlayMusic(const std::string& name);
+    /// Ends the current track at the next step.
+    static void StopMusic();
+    /// Queues the voice "SoundManager/Voices/[<languageFolder>/]<voiceName>" to start `delay` seconds of game
+    /// time after the voices before it; `killOtherVoices` first cancels the voice in progress and the queue.
+    static void PlayVoice(const std::string& voiceName, float delay, bool killOtherVoices);
+    /// Cancels the voice in progress and empties the queue.
+    static void StopVoices();
+    /// True while a voice is being waited for, loaded or played (and for the frame after it ends).
+    static bool IsVoicePlaying();
+    /// No effect: pausing follows the time scale by itself.
+    static void Pause();
+    /// No effect: pausing follows the time scale by itself.
+    static void UnPause();
+
+    /// Stores (all six settings) and applies the music volume; used unchanged, not clamped.
+    static void SetMusicVolume(float volume);
+    static float GetMusicVolume();
+    /// Stores (all six settings) and applies the music mute.
+    static void SetMusicMuted(bool mute);
+    static bool GetMusicMuted();
+    /// Stores and applies the effect volume; effects play at 0.9 times it.
+    static void SetSoundVolume(float volume);
+    static float GetSoundVolume();
+    /// Stores and applies the effect mute.
+    static void SetSoundMuted(bool mute);
+    static bool GetSoundMuted();
+    /// Stores and applies the voice volume.
+    static void SetVoiceVolume(float volume);
+    static float GetVoiceVolume();
+    /// Stores and applies the voice mute.
+    static void SetVoiceMuted(bool mute);
+    static bool GetVoiceMuted();
+
+    // Template fields.
+    /// Subfolder of "Voices/" that voices load from; empty for none.
+    std::string languageFolder;
+    /// Output of music sources; null plays to the plain output.
+    std::shared_ptr<engine::AudioMixerGroup> musicAudioMixerGroup;
+    /// Output of effect sources; null plays to the plain output.
+    std::shared_ptr<engine::AudioMixerGroup> soundAudioMixerGroup;
+    /// Output of voice sources; null plays to the plain output.
+    std::shared_ptr<engine::AudioMixerGroup> voiceAudioMixerGroup;
+
+    /// Effect sources alive now, in creation order (loading effects are not in it).
+    const std::vector<engine::Ref<engine::AudioSource>>& sounds() const { return _sounds; }
+    /// The source of the track playing now, or null.
+    engine::AudioSource* currentMusicSource() const { return _currentMusicSource.get(); }
+    /// The voice source playing now, or null.
+    engine::AudioSource* currentVoiceSource() const { return _currentVoiceSource.get(); }
+    /// Name of the track playing now; "" when none.
+    const std::string& currentMusicName() const { return _currentMusicName; }
+    /// Music volume ramps in progress.
+    const std::vector<MusicFader>& musicFadings() const { return _musicFadings; }
+    /// Voices waiting, first to play first.
+    const std::vector<NextVoice>& voicesQueue() const { return _voicesQueue; }
+
+    void awake() override;
+    void start() override;
+    void update() override;
+    void onDestroy() override;
+
+private:
+    void SaveSettings();
+    void LoadSettings();
+    void ApplyMusicVolume();
+    void ApplyMusicMuted();
+    void ApplySoundVolume();
+    void ApplySoundMuted();
+    void ApplyVoiceVolume();
+    void ApplyVoiceMuted();
+    std::shared_ptr<engine::AudioClip> LoadClip(const std::string& name);
+    std::shared_ptr<engine::ResourceRequest<engine::AudioClip>> LoadClipAsync(const std::string& name);
+
+    void PlaySoundInternal(const std::string& soundName, bool pausable);
+    engine::Routine PlaySoundInternalSoon(std::string soundName, bool pausable);
+    engine::Routine PlaySoundWithDelayRoutine(std::string name, float delay, bool pausable);
+    void CleanUpSounds();
+    void FollowTimeScale();
+
+    void PlayMusicInternal(const std::string& musicName);
+    void StopMusicInternal();
+    void StartFadeMusic(engine::AudioSource* music, float duration, float targetVolume, bool destroyOnComplete);
+    void StopFadingForMusic(engine::AudioSource* music);
+    void StepMusicFadings();
+
+    void KillAllVoices();
+    engine::Routine VoicesRoutine();
+
+    /// A new child entity named `name` with one audio source routed to `output`.
+    engine::AudioSource* CreateSource(const std::string& name, const std::shared_ptr<engine::AudioMixerGroup>& output);
+
+    std::vector<engine::Ref<engine::AudioSource>> _sounds;
+    engine::Ref<engine::AudioSource> _currentMusicSource;
+    engine::Ref<engine::AudioSource> _currentVoiceSource;
+    bool _voiceBusy = false;
+    bool _currentVoiceKilled = false;
+    std::string _currentMusicName;
+    std::vector<NextVoice> _voicesQueue;
+    std::vector<MusicFader> _musicFadings;
+    float _volumeMusic = 1.0f;
+    float _volumeSound = 1.0f;
+    float _volumeVoice = 1.0f;
+    bool _mutedMusic = false;
+    bool _mutedSound = false;
+    bool _mutedVoice = false;
+    /// This component is the registered instance (not a duplicate that removed itself).
+    bool registered_ = false;
+
+    static engine::Ref<SoundManager> _instance;
+    static bool applicationIsQuitting;
+};
+
+}  // namespace game
