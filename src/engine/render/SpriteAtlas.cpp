@@ -231,12 +231,14 @@ public:
             ok = optNumber(j, "strokeWidth", ptr, s.strokeWidth) && ok;
         }
         ok = optNumber(j, "opacity", ptr, s.opacity) && ok;
-        if (auto it = j.find("erase"); it != j.end()) {
+        for (auto [key, flag] : {std::pair{"erase", &s.erase}, std::pair{"invert", &s.invert}}) {
+            auto it = j.find(key);
+            if (it == j.end()) continue;
             if (!it->is_boolean()) {
-                fail(ptr + "/erase", "expected true or false");
+                fail(ptr + "/" + key, "expected true or false");
                 ok = false;
             } else {
-                s.erase = it->get<bool>();
+                *flag = it->get<bool>();
             }
         }
         return ok;

@@ -140,6 +140,11 @@ void VectorShape::bounds(float out[4]) const {
 void VectorShape::paint(Image& image) const {
     float b[4];
     bounds(b);
+    if (erase && invert) {
+        b[0] = b[1] = 0;
+        b[2] = static_cast<float>(image.width());
+        b[3] = static_cast<float>(image.height());
+    }
     int x0 = std::max(0, static_cast<int>(std::floor(b[0])));
     int y0 = std::max(0, static_cast<int>(std::floor(b[1])));
     int x1 = std::min(image.width(), static_cast<int>(std::ceil(b[2])));
@@ -153,7 +158,7 @@ void VectorShape::paint(Image& image) const {
             // pixel that the outline passes through.
             float fillCover = std::clamp(0.5f - d, 0.0f, 1.0f);
             if (erase) {
-                image.erase(x, y, fillCover * opacity);
+                image.erase(x, y, (invert ? 1.0f - fillCover : fillCover) * opacity);
                 continue;
             }
             if (hasFill && fillCover > 0) {

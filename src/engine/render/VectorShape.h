@@ -45,6 +45,8 @@ struct VectorShape {
     float opacity = 1;
     /// Removes coverage from what lies below instead of painting.
     bool erase = false;
+    /// With `erase`: removes everything outside the shape instead of inside (cuts a picture to a badge).
+    bool invert = false;
 
     /// Signed distance in pixels from `p` to the shape's outline: negative inside.
     float distance(Vec2 p) const;
