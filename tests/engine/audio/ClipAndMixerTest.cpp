@@ -108,7 +108,7 @@ struct AudioFilesTest : ::testing::Test {
     Engine engine;
     AudioFilesTest() {
         std::filesystem::create_directories(root / "mixers");
-        engine.resources().setRoots({root.string(), SLOWSHOT_BINARY_DIR "/generated"});
+        engine.resources().setRoots({root.string(), SLOWSHOT_GENERATED_CONTENT_DIR});
         installContentLoading(engine);
         Audio::install(engine, AudioOutput::Silent);
         AudioSource::registerType();
@@ -122,7 +122,7 @@ struct AudioFilesTest : ::testing::Test {
 
 TEST_F(AudioFilesTest, ClipsLoadByExtensionlessPathAndAreCached) {
     auto clip = engine.resources().load<AudioClip>("SoundManager/Sounds/pistol_shoot");
-    ASSERT_TRUE(clip) << "the synthesized clips are missing from " SLOWSHOT_BINARY_DIR "/generated";
+    ASSERT_TRUE(clip) << "the synthesized clips are missing from " SLOWSHOT_GENERATED_CONTENT_DIR;
     EXPECT_EQ(clip->name(), "pistol_shoot");
     EXPECT_EQ(engine.resources().load<AudioClip>("SoundManager/Sounds/pistol_shoot"), clip);
     EXPECT_FALSE(engine.resources().load<AudioClip>("SoundManager/Sounds/no_such_clip"));
@@ -179,7 +179,7 @@ TEST(AudioDevice, TheMixerBackendDrivesADeviceWithoutHardware) {
     // SDL's dummy driver consumes the output without any sound hardware.
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     Engine engine;
-    engine.resources().setRoots({SLOWSHOT_BINARY_DIR "/generated"});
+    engine.resources().setRoots({SLOWSHOT_GENERATED_CONTENT_DIR});
     Audio& audio = Audio::install(engine, AudioOutput::Device);
     ASSERT_STREQ(audio.backend().name(), "SDL_mixer");
     auto* music = engine.createEntity("music")->add<AudioSource>();

@@ -37,7 +37,7 @@ const Expected kClips[] = {
 };
 
 std::shared_ptr<engine::AudioClip> load(const std::string& path) {
-    std::ifstream in(SLOWSHOT_BINARY_DIR "/generated/SoundManager/" + path + ".wav", std::ios::binary);
+    std::ifstream in(SLOWSHOT_GENERATED_CONTENT_DIR "/SoundManager/" + path + ".wav", std::ios::binary);
     if (!in) return nullptr;
     std::ostringstream bytes;
     bytes << in.rdbuf();
@@ -59,7 +59,7 @@ TEST(Clips, EveryClipIsWellFormedForItsUse) {
     for (const Expected& e : kClips) {
         SCOPED_TRACE(e.path);
         auto clip = load(e.path);
-        ASSERT_TRUE(clip) << "missing from " SLOWSHOT_BINARY_DIR "/generated/SoundManager";
+        ASSERT_TRUE(clip) << "missing from " SLOWSHOT_GENERATED_CONTENT_DIR "/SoundManager";
         EXPECT_EQ(clip->sampleRate(), 44100);
         EXPECT_EQ(clip->channels(), e.channels);
         EXPECT_GE(clip->length(), e.minSeconds);

@@ -125,7 +125,7 @@ TEST_F(SoundManagerTest, AfterTheManagerIsDestroyedEveryRequestWarnsAndDoesNothi
 
 /// The same world without the game's content: no template to create the manager from.
 struct SoundManagerWithoutTemplateTest : SoundManagerTest {
-    SoundManagerWithoutTemplateTest() : SoundManagerTest({SLOWSHOT_BINARY_DIR "/generated"}) {}
+    SoundManagerWithoutTemplateTest() : SoundManagerTest({SLOWSHOT_GENERATED_CONTENT_DIR}) {}
 };
 
 TEST_F(SoundManagerWithoutTemplateTest, TheManagerIsCreatedWithDefaultsAndStillPlays) {
@@ -147,7 +147,7 @@ struct SoundManagerWithBrokenTemplateTest : SoundManagerTest {
     static std::string root() {
         return (std::filesystem::temp_directory_path() / ("slowshot-sm-" + std::to_string(::getpid()))).string();
     }
-    SoundManagerWithBrokenTemplateTest() : SoundManagerTest({root(), SLOWSHOT_BINARY_DIR "/generated"}) {
+    SoundManagerWithBrokenTemplateTest() : SoundManagerTest({root(), SLOWSHOT_GENERATED_CONTENT_DIR}) {
         std::filesystem::create_directories(root() + "/SoundManager");
         std::ofstream(root() + "/SoundManager/SoundManager.json")
             << R"({"name": "SoundManager", "components": [{"type": "SoundManager", "musicAudioMixerGroup": "SoundManager/Nope/Music"}]})";

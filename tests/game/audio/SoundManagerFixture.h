@@ -27,7 +27,7 @@ struct SoundManagerTest : ::testing::Test {
     engine::LogCapture log;
 
     explicit SoundManagerTest(std::vector<std::string> roots = {SLOWSHOT_CONTENT_DIR,
-                                                                SLOWSHOT_BINARY_DIR "/generated"}) {
+                                                                SLOWSHOT_GENERATED_CONTENT_DIR}) {
         engine::Prefs::use(&store);
         engine.resources().setRoots(std::move(roots));
         engine::installContentLoading(engine);
