@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/services/Services.h"
+#include "engine/services/ServicesSystem.h"
 #include "game/GameComponents.h"
 #include "game/flow/GameConstant.h"
 
@@ -78,6 +79,7 @@ std::unique_ptr<engine::Engine> App::makeEngine() {
     if (!settings.error.empty()) Log::error(settings.error);
     ads_ = std::make_unique<engine::AdSdk>(settings.settings);
     engine::Services::use(ads_.get());
+    engine->addSystem<engine::ServicesSystem>();
     return engine;
 }
 

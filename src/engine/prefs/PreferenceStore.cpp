@@ -8,10 +8,29 @@
 #include <filesystem>
 #include <system_error>
 
+#if defined(__unix__) || defined(__APPLE__)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 #include "engine/core/Log.h"
 
 namespace engine {
 namespace {
+
+// SQLite syncs the folder for its journal files but not when it creates the database file itself; without
+// this, a power cut just after the first launch could lose the new file and every write made into it.
+void syncFolderOf(const std::string& file) {
+#if defined(__unix__) || defined(__APPLE__)
+    std::string folder = std::filesystem::path(file).parent_path().string();
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+#else
+    (void)file;
+#endif
+}
 
 // Stamped into the file header ("SLSP") so that a valid SQLite file of some other program is recognised
 // as not ours instead of being read or written.
@@ -112,6 +131,7 @@ PreferenceStore::OpenResult PreferenceStore::tryOpen(std::string& reason) {
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
             return fail(rc);
         }
+        syncFolderOf(path_);
     } else if (applicationId != std::to_string(kApplicationId)) {
         reason = "another program's database";
         return OpenResult::NotOurs;
