@@ -75,10 +75,10 @@ TEST_F(SoundManagerTest, StopVoicesWhileIdleDoesNotAffectALaterVoice) {
 TEST_F(SoundManagerTest, TheVoiceIsBusyUntilTheFrameAfterItEnds) {
     SoundManager::PlayVoice("test_reply", 0, false);
     frames(2);
-    AudioSource* reply = source("Voice: test_reply");
+    engine::Ref<AudioSource> reply = source("Voice: test_reply");
     ASSERT_TRUE(reply);
     int frame = 0;
-    while (reply->isPlaying() && frame < 200) {
+    while (reply && reply->isPlaying() && frame < 200) {
         EXPECT_TRUE(SoundManager::IsVoicePlaying());
         frames(1);
         ++frame;
