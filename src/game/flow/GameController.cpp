@@ -1,0 +1,371 @@
+#include "game/flow/GameController.h"
+
+#include <algorithm>
+
+#include "engine/content/TypeBuilder.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/services/Services.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/SpriteWidget.h"
+#include "game/ads/AdManager.h"
+#include "game/audio/SoundManager.h"
+#include "game/flow/GameConstant.h"
+#include "game/flow/NodeContainer.h"
+#include "game/flow/SmoothCamera.h"
+#include "game/player/PlayerController.h"
+#include "game/screens/ToastMessage.h"
+
+namespace game {
+
+using engine::Entity;
+using engine::Log;
+using engine::Vec3;
+
+namespace {
+
+using List = GameController::TemplateList;
+using ListMember = List GameController::*;
+
+constexpr std::array<ListMember, GameController::kWorldListCount> kSegmentLists = {
+    &GameController::world1Templates, &GameController::world2Templates, &GameController::world3Templates,
+    &GameController::world4Templates, &GameController::world5Templates, &GameController::world6Templates,
+    &GameController::world7Templates, &GameController::world8Templates, &GameController::world9Templates,
+    &GameController::world10Templates};
+constexpr std::array<ListMember, GameController::kWorldListCount> kBossLists = {
+    &GameController::bossWorld1Templates, &GameController::bossWorld2Templates,
+    &GameController::bossWorld3Templates, &GameController::bossWorld4Templates,
+    &GameController::bossWorld5Templates, &GameController::bossWorld6Templates,
+    &GameController::bossWorld7Templates, &GameController::bossWorld8Templates,
+    &GameController::bossWorld9Templates, &GameController::bossWorld10Templates};
+constexpr std::array<ListMember, GameController::kWorldListCount> kBackgroundLists = {
+    &GameController::world1BackgroundTemplates, &GameController::world2BackgroundTemplates,
+    &GameController::world3BackgroundTemplates, &GameController::world4BackgroundTemplates,
+    &GameController::world5BackgroundTemplates, &GameController::world6BackgroundTemplates,
+    &GameController::world7BackgroundTemplates, &GameController::world8BackgroundTemplates,
+    &GameController::world9BackgroundTemplates, &GameController::world10BackgroundTemplates};
+
+/// World icons of the world table: worlds 0 and 1 have their own pair, worlds 2 to 9 share one.
+struct MapIcons {
+    const char* current;
+    const char* next;
+};
+MapIcons mapIconsOf(int w) {
+    if (w == 0) return {"Icon map 1", "Icon map 2"};
+    if (w == 1) return {"Icon map 2", "Icon map 3"};
+    return {"Icon map 3", "Icon map 4"};
+}
+
+void setActive(const engine::Ref<Entity>& e, bool active, std::string_view field) {
+    if (e)
+        e->setActive(active);
+    else
+        Log::error("GameController: " + std::string(field) + " is not set");
+}
+
+}  // namespace
+
+int GameController::playableLevel(int storedLevel, int worldCount) {
+    if (storedLevel < 1) {
+        Log::warning("GameController: stored level " + std::to_string(storedLevel) + " is not a level; playing 1");
+        return 1;
+    }
+    return worldIndex(storedLevel) >= worldCount ? 1 : storedLevel;
+}
+
+const List& GameController::segmentTemplatesOf(int w) const { return this->*kSegmentLists.at(static_cast<size_t>(w)); }
+const List& GameController::bossTemplatesOf(int w) const { return this->*kBossLists.at(static_cast<size_t>(w)); }
+const List& GameController::backgroundTemplatesOf(int w) const {
+    return this->*kBackgroundLists.at(static_cast<size_t>(w));
+}
+
+// ---------------------------------------------------------------- assembly
+
+void GameController::awake() { assemble(); }
+
+void GameController::assemble() {
+    engine::Engine& eng = engine();
+    eng.setTargetFrameRate(kTargetFrameRate);
+    count = 0;
+    bulletLeft = totalBullet;
+    updateUI();
+
+    int stored = GameConstant::getCurrentLevel();
+    if (lblCurrentLevel) lblCurrentLevel->setText("Level " + std::to_string(stored));
+    currentLevel = playableLevel(stored, static_cast<int>(bgList.size()));
+
+    parentEntity = eng.find("MapObjects");
+    if (!parentEntity) Log::error("GameController: no entity named MapObjects; the level is built at the scene root");
+
+    int w = worldIndex(currentLevel);
+    if (static_cast<size_t>(w) < bgList.size()) {
+        if (currentBackground) currentBackground->setSprite(bgList[static_cast<size_t>(w)]);
+    } else {
+        Log::error("GameController: bgList is empty; the level has no background");
+    }
+    if (w < kWorldListCount) {
+        MapIcons icons = mapIconsOf(w);
+        if (currentMapIcon) currentMapIcon->setSprite(icons.current);
+        if (nextMapIcon) nextMapIcon->setSprite(icons.next);
+        initWorldMap(segmentTemplatesOf(w), bossTemplatesOf(w), backgroundTemplatesOf(w));
+    }
+
+    Entity* start = place(element(worldTemplates, 0, "start segment"), kCourseOrigin, "start segment");
+    Vec3 next = start ? endPointOf(*start) : kCourseOrigin;
+    if (!isBossLevel(currentLevel)) {
+        for (int i = 0; i < 2; ++i)
+            if (Entity* middle = place(draw(worldTemplates, 2, "middle segment"), next, "middle segment"))
+                next = endPointOf(*middle);
+        place(element(worldTemplates, 1, "end segment"), next, "end segment");
+        placeAtMarkers("EnemySpawnPos", enemyTemplates, "enemyTemplates");
+        placeAtMarkers("EnemySpawnPosRight", enemyFaceRightTemplates, "enemyFaceRightTemplates");
+    } else {
+        place(draw(bossWorldTemplates, 0, "boss arena"), next, "boss arena");
+        placeAtMarkers("BossSpawnPos", bossTemplates, "bossTemplates");
+    }
+
+    Entity* player = eng.findWithTag("Player");
+    playerController = player ? player->get<PlayerController>() : nullptr;
+    if (!playerController) Log::error("GameController: no PlayerController on an entity tagged Player");
+
+    std::vector<Entity*> containers = eng.findAllWithTag("NodeContainer");
+    std::stable_sort(containers.begin(), containers.end(),
+                     [](const Entity* a, const Entity* b) { return a->siblingIndex() < b->siblingIndex(); });
+    nodeContainerObjecs.assign(containers.begin(), containers.end());
+    nodeList.clear();
+    for (Entity* root : containers) {
+        const NodeContainer* container = root->get<NodeContainer>();
+        if (!container) {
+            Log::error("GameController: segment '" + root->name() + "' is tagged NodeContainer but has none");
+            continue;
+        }
+        for (const engine::Ref<Node>& node : container->nodeList)
+            if (node)
+                nodeList.push_back(node);
+            else
+                Log::error("GameController: segment '" + root->name() + "' lists a missing node");
+    }
+    if (nodeList.empty()) Log::error("GameController: the course has no nodes; the run cannot start");
+
+    killedEnemy = 0;
+    if (mainCamera) mainCamera->canFollow = false;
+    SoundManager::PlayMusic("MainMenu");
+}
+
+void GameController::initWorldMap(const TemplateList& segments, const TemplateList& bossArenas,
+                                  const TemplateList& decorations) {
+    worldTemplates = segments;
+    bossWorldTemplates = bossArenas;
+    currentBgObject = place(draw(decorations, 0, "background decoration"), kCourseOrigin, "background decoration");
+}
+
+Entity* GameController::place(const engine::TemplateRef& tpl, Vec3 position, std::string_view what) {
+    if (!tpl) return nullptr;  // reported where the template was chosen
+    Entity* e = engine().instantiate(tpl, position, 0, parentEntity.get());
+    if (!e) Log::error("GameController: the " + std::string(what) + " '" + tpl->name() + "' could not be placed");
+    return e;
+}
+
+engine::TemplateRef GameController::element(const TemplateList& list, size_t index, std::string_view what) {
+    if (index < list.size() && list[index]) return list[index];
+    Log::error("GameController: no template for the " + std::string(what) + " (element " + std::to_string(index) +
+               " of a list of " + std::to_string(list.size()) + ")");
+    return nullptr;
+}
+
+engine::TemplateRef GameController::draw(const TemplateList& list, int low, std::string_view what) {
+    int size = static_cast<int>(list.size());
+    if (size <= low) {
+        Log::error("GameController: no " + std::string(what) + " to choose from (the list holds " +
+                   std::to_string(size) + ")");
+        return nullptr;
+    }
+    int k = engine().random().range(low, size);
+    return element(list, static_cast<size_t>(k), what);
+}
+
+Vec3 GameController::endPointOf(const Entity& segment) {
+    const NodeContainer* container = segment.get<NodeContainer>();
+    if (container && container->endPoint) return container->endPoint->position();
+    Log::error("GameController: segment '" + segment.name() + "' has no end point; the next one starts at its origin");
+    return segment.position();
+}
+
+void GameController::placeAtMarkers(std::string_view tag, const TemplateList& templates, std::string_view what) {
+    for (Entity* marker : engine().findAllWithTag(tag)) {
+        Vec3 at = marker->position();
+        place(draw(templates, 0, what), at, what);
+    }
+}
+
+// ---------------------------------------------------------------- run loop
+
+void GameController::startGame() {
+    setNormalTime();
+    isStartGame = true;
+    if (mainCamera) mainCamera->canFollow = true;
+    if (playerController) playerController->animRun();
+    showGamePlayUI();
+    playBackGroundMusic();
+}
+
+void GameController::update() {
+    if (isStartGame) runStep();
+}
+
+void GameController::runStep() {
+    PlayerController* player = playerController.get();
+    int n = static_cast<int>(nodeList.size());
+    if (!player || n == 0) return;  // reported by assembly
+    Node* target = nodeList[static_cast<size_t>(count)].get();
+    if (!target) return;  // a node destroyed with its segment; the level is being unloaded
+    Vec3 targetPosition = target->entity().position();
+    player->playerRun(targetPosition);
+    if (engine::distance(targetPosition, player->entity().position()) >= minDistance) return;
+
+    if (count == n - 1) {
+        if (!target->isRepeat) {
+            winGame();
+            return;
+        }
+        auto first = std::find_if(nodeList.begin(), nodeList.end(),
+                                  [](const engine::Ref<Node>& node) { return node && node->isRepeat; });
+        int i = static_cast<int>(first - nodeList.begin());
+        player->changePlayerAction(*target, **first);
+        count = i - 1;
+    } else {
+        player->changePlayerAction(*target, *nodeList[static_cast<size_t>(count + 1)]);
+    }
+    Log::info("nodeList.Count " + std::to_string(n));
+    Log::info("count " + std::to_string(count));
+    Log::info("nodeList[count] " + nodeList[static_cast<size_t>(count + 1)]->entity().name());
+    ++count;
+    player->setPlayerFacingRight(
+        player->checkPlayerFacingRight(nodeList[static_cast<size_t>(count)]->entity().position()));
+}
+
+// ---------------------------------------------------------------- outcome
+
+void GameController::setNormalTime() {
+    engine().time().timeScale = kNormalTimeScale;
+    engine().time().fixedDeltaTime = kNormalFixedDeltaTime;
+}
+
+void GameController::logOutcome(std::string_view prefix) {
+    engine::Services::analytics().logEvent(std::string(prefix) + std::to_string(currentLevel), "level", currentLevel);
+}
+
+void GameController::winGame() {
+    if (hasOutcome_) {
+        Log::warning("GameController: level " + std::to_string(currentLevel) + " is already decided; win ignored");
+        return;
+    }
+    hasOutcome_ = true;
+    logOutcome("WinLevel");
+    setNormalTime();
+    ++currentLevel;
+    GameConstant::setCurrentLevel(currentLevel);
+    if (playerController) playerController->animIdle();
+    setActive(dialogWinGame, true, "dialogWinGame");
+    GameConstant::addMoney(killedEnemy * kPayPerKill);
+    isStartGame = false;
+}
+
+void GameController::loseGame() {
+    if (hasOutcome_) {
+        Log::warning("GameController: level " + std::to_string(currentLevel) + " is already decided; loss ignored");
+        return;
+    }
+    hasOutcome_ = true;
+    logOutcome("LoseLevel");
+    setNormalTime();
+    setActive(dialogLoseGame, true, "dialogLoseGame");
+    isStartGame = false;
+}
+
+void GameController::restart() { engine().loadScene(std::string(kMainSceneName)); }
+
+void GameController::skipLevel() {
+    SoundManager::PlaySound("metalClick", true);
+    if (!engine::Services::ads().isRewardedVideoAvailable()) {
+        if (toastMessage)
+            toastMessage->show("No ad available");
+        else
+            Log::error("GameController: toastMessage is not set");
+        return;
+    }
+    Entity* holder = engine().findWithTag("AdManager");
+    AdManager* ads = holder ? holder->get<AdManager>() : nullptr;
+    if (!ads) {
+        Log::error("GameController: no AdManager on an entity tagged AdManager; the skip is not offered");
+        return;
+    }
+    ads->ShowRewardAd(AdManager::REWARD_AD_PLACEMENT::LOSE, AdManager::REWARD_TYPE::SKIPLEVEL);
+}
+
+void GameController::skipLevelSuccess() {
+    logOutcome("SkipLevel");
+    ++currentLevel;
+    GameConstant::setCurrentLevel(currentLevel);
+    restart();
+}
+
+// ---------------------------------------------------------------- screens
+
+void GameController::showGamePlayUI() {
+    setActive(gameplayUI, true, "gameplayUI");
+    hideMenuUI();
+}
+
+void GameController::hideMenuUI() { setActive(menuUI, false, "menuUI"); }
+
+void GameController::showMenuUI() {
+    setActive(menuUI, true, "menuUI");
+    hideGamePlayUI();
+}
+
+void GameController::hideGamePlayUI() { setActive(gameplayUI, false, "gameplayUI"); }
+
+void GameController::playBackGroundMusic() { SoundManager::PlayMusic("Map1Bg"); }
+
+void GameController::updateUI() {
+    if (lblMoney) lblMoney->setText(std::to_string(GameConstant::getTotalMoney()));
+}
+
+// ---------------------------------------------------------------- content
+
+void GameController::registerType() {
+    engine::TypeBuilder<GameController> b("GameController");
+    b.field("bgList", &GameController::bgList).field("currentBackground", &GameController::currentBackground);
+    for (int i = 0; i < kWorldListCount; ++i) {
+        std::string n = std::to_string(i + 1);
+        b.field("world" + n + "Templates", kSegmentLists[static_cast<size_t>(i)])
+            .field("bossWorld" + n + "Templates", kBossLists[static_cast<size_t>(i)])
+            .field("world" + n + "BackgroundTemplates", kBackgroundLists[static_cast<size_t>(i)]);
+    }
+    b.field("worldTemplates", &GameController::worldTemplates)
+        .field("bossWorldTemplates", &GameController::bossWorldTemplates)
+        .field("enemyTemplates", &GameController::enemyTemplates)
+        .field("enemyFaceRightTemplates", &GameController::enemyFaceRightTemplates)
+        .field("bossTemplates", &GameController::bossTemplates)
+        .field("lblCurrentLevel", &GameController::lblCurrentLevel)
+        .field("currentMapIcon", &GameController::currentMapIcon)
+        .field("nextMapIcon", &GameController::nextMapIcon)
+        .field("bossHPBar", &GameController::bossHPBar)
+        .field("mainCamera", &GameController::mainCamera)
+        .field("totalBullet", &GameController::totalBullet)
+        .field("minDistance", &GameController::minDistance)
+        .field("menuUI", &GameController::menuUI)
+        .field("gameplayUI", &GameController::gameplayUI)
+        .field("dialogWinGame", &GameController::dialogWinGame)
+        .field("dialogLoseGame", &GameController::dialogLoseGame)
+        .field("lblMoney", &GameController::lblMoney)
+        .field("toastMessage", &GameController::toastMessage)
+        .op("startGame", &GameController::startGame)
+        .op("restart", &GameController::restart)
+        .op("skipLevel", &GameController::skipLevel)
+        .op("showMenuUI", &GameController::showMenuUI);
+}
+
+}  // namespace game

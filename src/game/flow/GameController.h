@@ -1,0 +1,202 @@
+// The scene controller: assembles the level when it is created, walks the player along the path once the
+// run starts, and decides what a win, a loss or a skip does to the saved progress.
+//
+// Every level is a fresh load of the scene "MainGame", so one controller serves exactly one attempt:
+// created → assembled, on the home menu → `startGame` → running → won or lost → `restart` reloads.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/core/Template.h"
+#include "game/flow/Node.h"
+
+namespace engine {
+class Label;
+class SpriteRenderer;
+class SpriteWidget;
+}  // namespace engine
+
+namespace game {
+
+class PlayerController;
+class SmoothCamera;
+class ToastMessage;
+
+class GameController : public engine::Component {
+public:
+    using TemplateList = std::vector<engine::TemplateRef>;
+
+    /// Money paid per kill on a win.
+    static constexpr int kPayPerKill = 10;
+    /// Global time scale of normal play.
+    static constexpr float kNormalTimeScale = 1.0f;
+    /// Fixed physics step of normal play, seconds.
+    static constexpr float kNormalFixedDeltaTime = 0.02f;
+    /// The one scene; every level is a fresh load of it.
+    static constexpr std::string_view kMainSceneName = "MainGame";
+    /// Frames per second asked of the engine.
+    static constexpr int kTargetFrameRate = 60;
+    /// Levels of world 0 are 1 to 22; every later world holds 23.
+    static constexpr int kLevelsPerWorld = 23;
+    /// Every level whose number is a multiple of this is a boss level.
+    static constexpr int kBossLevelEvery = 11;
+    /// Worlds that have their own segment lists in the scene.
+    static constexpr int kWorldListCount = 10;
+    /// World position of the start segment and of the background decoration.
+    static constexpr engine::Vec3 kCourseOrigin{-9.0f, -1.1f, 0.0f};
+
+    /// World index of a level: level / 23.
+    static int worldIndex(int level) { return level / kLevelsPerWorld; }
+    /// Multiples of 11 are boss levels.
+    static bool isBossLevel(int level) { return level % kBossLevelEvery == 0; }
+    /// The level actually played for a stored level with `worldCount` backgrounds: the stored one, or 1 when
+    /// its world lies beyond the last background.
+    static int playableLevel(int storedLevel, int worldCount);
+
+    // ---- Scene content read by assembly ----
+    /// One background picture (atlas sprite name) per world; its length is the number of worlds.
+    std::vector<std::string> bgList;
+    /// Shows the world's background picture.
+    engine::Ref<engine::SpriteRenderer> currentBackground;
+    /// Segments of worlds 0 … 9: element 0 start, element 1 end, elements 2 and up middles.
+    TemplateList world1Templates, world2Templates, world3Templates, world4Templates, world5Templates,
+        world6Templates, world7Templates, world8Templates, world9Templates, world10Templates;
+    /// Boss arenas of worlds 0 … 9.
+    TemplateList bossWorld1Templates, bossWorld2Templates, bossWorld3Templates, bossWorld4Templates,
+        bossWorld5Templates, bossWorld6Templates, bossWorld7Templates, bossWorld8Templates, bossWorld9Templates,
+        bossWorld10Templates;
+    /// Background decorations of worlds 0 … 9.
+    TemplateList world1BackgroundTemplates, world2BackgroundTemplates, world3BackgroundTemplates,
+        world4BackgroundTemplates, world5BackgroundTemplates, world6BackgroundTemplates, world7BackgroundTemplates,
+        world8BackgroundTemplates, world9BackgroundTemplates, world10BackgroundTemplates;
+    /// The segment lists in use; assembly replaces the scene's with the chosen world's.
+    TemplateList worldTemplates, bossWorldTemplates;
+    /// Enemies for "EnemySpawnPos" markers (facing the default way) and "EnemySpawnPosRight" markers.
+    TemplateList enemyTemplates, enemyFaceRightTemplates;
+    /// Bosses for "BossSpawnPos" markers.
+    TemplateList bossTemplates;
+    /// Level caption, "Level " and the stored number.
+    engine::Ref<engine::Label> lblCurrentLevel;
+    /// Icons of the current and the next world.
+    engine::Ref<engine::SpriteWidget> currentMapIcon, nextMapIcon;
+    /// The boss health bar's entity; inactive in the scene until a boss is present.
+    engine::Ref<engine::Entity> bossHPBar;
+    /// The camera follow.
+    engine::Ref<SmoothCamera> mainCamera;
+    /// Bullets per magazine.
+    int totalBullet = 7;
+
+    // ---- Run loop ----
+    /// A node counts as reached once the player is closer to it than this, world units. Must exceed any
+    /// depth difference that straight legs leave; 0.1 is a fifth of the narrowest stride in content.
+    float minDistance = 0.1f;
+
+    // ---- Screens ----
+    /// The home menu's UI.
+    engine::Ref<engine::Entity> menuUI;
+    /// The running level's UI.
+    engine::Ref<engine::Entity> gameplayUI;
+    /// The win panel, inactive until a win.
+    engine::Ref<engine::Entity> dialogWinGame;
+    /// The lose panel, inactive until a loss.
+    engine::Ref<engine::Entity> dialogLoseGame;
+    /// The money balance on the home menu.
+    engine::Ref<engine::Label> lblMoney;
+    /// Short messages ("No ad available").
+    engine::Ref<ToastMessage> toastMessage;
+
+    // ---- Set by assembly ----
+    /// The level being played (1 for a stored level beyond the last world).
+    int currentLevel = 0;
+    /// Index in `nodeList` of the node the player is heading for.
+    int count = 0;
+    /// The segment roots in path order.
+    std::vector<engine::Ref<engine::Entity>> nodeContainerObjecs;
+    /// Every node of every segment in path order.
+    std::vector<engine::Ref<Node>> nodeList;
+    /// Kills in this level; enemies and the boss add 1 each when they die.
+    int killedEnemy = 0;
+    /// The player controller of the entity tagged "Player".
+    engine::Ref<PlayerController> playerController;
+    /// Bullets left in the magazine.
+    int bulletLeft = 0;
+    /// The level root, the entity named "MapObjects"; everything assembly places goes under it.
+    engine::Ref<engine::Entity> parentEntity;
+    /// The background decoration placed for this level.
+    engine::Ref<engine::Entity> currentBgObject;
+    /// The run loop is active.
+    bool isStartGame = false;
+
+    // ---- Operations ----
+    /// Makes `worldTemplates` and `bossWorldTemplates` the lists in use and places one decoration drawn from
+    /// `worldBackgroundTemplates` at `kCourseOrigin` under "MapObjects".
+    void initWorldMap(const TemplateList& worldTemplates, const TemplateList& bossWorldTemplates,
+                      const TemplateList& worldBackgroundTemplates);
+    /// Begins the run: normal time, the camera follows, the player runs, the gameplay UI shows. Bound to
+    /// the menu's start control.
+    void startGame();
+    /// The level is won: pays 10 per kill, stores the next level and shows the win panel. Only the first
+    /// outcome of an attempt counts; later ones are logged and ignored.
+    void winGame();
+    /// The level is lost: shows the lose panel; the stored level stays. Ignored like `winGame` once the
+    /// attempt has an outcome.
+    void loseGame();
+    /// Loads the scene "MainGame" again at the end of the frame.
+    void restart();
+    /// Offers a rewarded video that skips the level, or the toast "No ad available".
+    void skipLevel();
+    /// The skip video granted its reward: logs the skip, stores the next level and reloads.
+    void skipLevelSuccess();
+    /// Activates the gameplay UI, then hides the menu.
+    void showGamePlayUI();
+    /// Deactivates the home menu's UI.
+    void hideMenuUI();
+    /// Activates the home menu's UI, then hides the gameplay UI.
+    void showMenuUI();
+    /// Deactivates the gameplay UI.
+    void hideGamePlayUI();
+    /// Plays the level music "Map1Bg".
+    void playBackGroundMusic();
+    /// Shows the stored money on `lblMoney`.
+    void updateUI();
+
+    /// The three lists of world `w` (0 … 9): segments, boss arenas, decorations.
+    const TemplateList& segmentTemplatesOf(int w) const;
+    const TemplateList& bossTemplatesOf(int w) const;
+    const TemplateList& backgroundTemplatesOf(int w) const;
+    /// True once `winGame` or `loseGame` has decided this attempt.
+    bool hasOutcome() const { return hasOutcome_; }
+
+    void awake() override;
+    void update() override;
+
+    /// Makes the class loadable from content as "GameController".
+    static void registerType();
+
+private:
+    void assemble();
+    void runStep();
+    /// Places `tpl` at `position` under "MapObjects"; null when there is no template (already reported) or
+    /// it fails to build (logged, naming `what`).
+    engine::Entity* place(const engine::TemplateRef& tpl, engine::Vec3 position, std::string_view what);
+    /// Element `index` of `list`; null (with a log line naming `what`) when there is none.
+    engine::TemplateRef element(const TemplateList& list, size_t index, std::string_view what);
+    /// A template drawn uniformly from `list[low, size)`; null (with a log line) when that range is empty.
+    engine::TemplateRef draw(const TemplateList& list, int low, std::string_view what);
+    /// World position of the end point of `segment`; its own position (with a log line) when it has none.
+    engine::Vec3 endPointOf(const engine::Entity& segment);
+    void placeAtMarkers(std::string_view tag, const TemplateList& templates, std::string_view what);
+    void setNormalTime();
+    void logOutcome(std::string_view prefix);
+
+    bool hasOutcome_ = false;
+};
+
+}  // namespace game

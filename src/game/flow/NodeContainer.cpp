@@ -1,0 +1,13 @@
+#include "game/flow/NodeContainer.h"
+
+#include "engine/content/TypeBuilder.h"
+
+namespace game {
+
+void NodeContainer::registerType() {
+    engine::TypeBuilder<NodeContainer>("NodeContainer")
+        .field("nodeList", &NodeContainer::nodeList)
+        .field("endPoint", &NodeContainer::endPoint);
+}
+
+}  // namespace game

@@ -1,0 +1,122 @@
+// The player character: dresses the player entity as the equipped character, moves it from path node to
+// path node (straight runs and parabolic jumps), plays the animations each leg asks for, faces it left or
+// right, and turns it into a ragdoll when it is killed.
+//
+// Lifecycle: awake finds its partners, dresses the character, idles facing right. The run loop then calls
+// `playerRun` every frame and `changePlayerAction` at every node; `playerDead` ends it for this scene.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Entity.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/core/Template.h"
+#include "game/flow/Node.h"
+
+namespace game {
+
+class GameController;
+
+class PlayerController : public engine::Component {
+public:
+    /// Global time scale of a shooting phase.
+    static constexpr float kSlowMotionTimeScale = 0.3f;
+    /// Fixed physics step outside shooting phases, seconds.
+    static constexpr float kDefaultFixedDeltaTime = 0.02f;
+
+    /// Name of the idle animation.
+    std::string idleAnimName = "idle";
+    /// Name of the run animation.
+    std::string runAnimName = "run";
+    /// Name of the jump animation.
+    std::string jumpAnimName = "jump";
+    /// Name of the jump-while-looking-down animation.
+    std::string jumpLookdownName = "jumpLookdown";
+    /// Name of the forward somersault animation.
+    std::string jump360AnimName = "jump360";
+    /// Name of the backward somersault animation.
+    std::string jump360BackWard = "jump360Backward";
+    /// Name of the slide animation.
+    std::string slideAnimName = "slide";
+    /// Name of the reload animation.
+    std::string reloadAnimName = "reload";
+    /// The scene controller, found through the entity tagged "GameController" when created.
+    engine::Ref<GameController> gameController;
+    /// Last facing set by `setPlayerFacingRight`.
+    bool isFacingRight = true;
+    /// Running speed on straight legs, world units per second of game time.
+    float playerSpeed = 5;
+    /// The entity whose position the camera follows.
+    engine::Ref<engine::Entity> camPosition;
+    /// Progress of the current jump, 0 to 1.
+    float currentJumpTime = 0;
+    /// The node at which the current leg started; none before the first node.
+    engine::Ref<Node> currentNode;
+    /// The node at which the current leg ends.
+    engine::Ref<Node> nextNode;
+    /// The aim pivot; its rotation is the aim angle.
+    engine::Ref<engine::Entity> aimRotation;
+    /// A point that turns with the aim pivot; pivot to point is the aim direction.
+    engine::Ref<engine::Entity> aimPoint;
+    /// The aim line entity (tag "Lazer"), found when created.
+    engine::Ref<engine::Entity> aimLazer;
+    /// True during a shooting phase.
+    bool startAiming = false;
+    /// Minimum time between two shots, seconds of game time.
+    float shootDelay = 0.5f;
+    /// Time since the last shot, seconds of game time; `shootDelay` at creation so the first tap fires.
+    float countShootDelay = 0;
+    /// The template of the player's bullet.
+    engine::TemplateRef bulletTemplate;
+    /// Set once the player is killed; never cleared in a scene.
+    bool IsDead = false;
+    /// Global time scale during a shooting phase.
+    float slowMotionTimeScale = kSlowMotionTimeScale;
+    /// Fixed physics step outside shooting phases, seconds; reset at creation.
+    float defaultFixedDeltaTime = kDefaultFixedDeltaTime;
+
+    /// Dresses the entity as the equipped character: its skeleton and a fresh ragdoll. Sets no animation.
+    void init();
+    /// Idle, looping, on track 0 at speed 1.
+    void animIdle();
+    /// Run, looping, on track 0 at speed 1; not restarted when already running.
+    void animRun();
+    /// Jump, once, on track 0 at speed 1.
+    void animJump();
+    /// Jump looking down, once, on track 0 at speed 1.
+    void animJumpLookdown();
+    /// Slide, once, on track 0 at speed 1.
+    void animSlide();
+    /// Reload, once, on track 1 (over the body's animation) at speed 1.
+    void animReload();
+    /// Forward somersault, once, on track 0 at speed 3 / `time` (a 3 s animation lasts `time` seconds).
+    void animJump360(float time);
+    /// Backward somersault, once, on track 0 at speed 3 / `time`.
+    void animJump360BackWard(float time);
+
+    /// Faces right (scale (1, 1)) or left (scale (−1, 1), a mirror).
+    void setPlayerFacingRight(bool facingRight);
+    /// True when `target` lies at or to the right of the player.
+    bool checkPlayerFacingRight(engine::Vec3 target) const;
+    /// One frame of movement toward `target` (or along the jump arc); nothing once dead.
+    void playerRun(engine::Vec3 target);
+    /// One frame of movement: a jump leg follows its arc from `currentNode` to `nextNode`; any other leg
+    /// moves straight toward `target` in x and y at `playerSpeed`, never past it, depth unchanged.
+    void moveToTarget(engine::Vec3 target);
+    /// The player reached `current`; `next` is the node after it. Applies the animation of `current`'s
+    /// leg and starts it.
+    void changePlayerAction(Node& current, Node& next);
+    /// Kills the player: the body collider goes, the ragdoll takes over, and the level is lost.
+    void playerDead();
+
+    void awake() override;
+
+    /// Makes the class loadable from content as "PlayerController".
+    static void registerType();
+};
+
+}  // namespace game
