@@ -3,6 +3,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/ParallaxBackground.h"
 #include "engine/render/PolylineRenderer.h"
+#include "engine/render/SkeletonRenderer.h"
 #include "engine/render/SpriteRenderer.h"
 
 namespace engine {
@@ -12,6 +13,7 @@ void registerRenderTypes() {
     SpriteRenderer::registerType();
     PolylineRenderer::registerType();
     ParallaxBackground::registerType();
+    SkeletonRenderer::registerType();
 }
 
 }  // namespace engine

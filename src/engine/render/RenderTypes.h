@@ -3,7 +3,7 @@
 
 namespace engine {
 
-/// Camera, SpriteRenderer, PolylineRenderer, ParallaxBackground; safe to call more than once.
+/// Camera, SpriteRenderer, PolylineRenderer, ParallaxBackground, SkeletonRenderer; safe to call more than once.
 void registerRenderTypes();
 
 }  // namespace engine

@@ -287,14 +287,15 @@ public:
             fail(ptr + "/layers", "expected a non-empty array of layers");
             return false;
         }
-        if (!ok) return false;
-        image = Image(sprite.width, sprite.height);
+        // Every layer is read even when the sprite itself is broken, so that all problems show at once.
+        bool paint = ok;
+        if (paint) image = Image(sprite.width, sprite.height);
         for (size_t i = 0; i < layersIt->size(); ++i) {
             VectorShape shape;
-            if (layer((*layersIt)[i], ptr + "/layers/" + std::to_string(i), shape)) {
-                shape.paint(image);
-            } else {
+            if (!layer((*layersIt)[i], ptr + "/layers/" + std::to_string(i), shape)) {
                 ok = false;
+            } else if (paint) {
+                shape.paint(image);
             }
         }
         return ok;

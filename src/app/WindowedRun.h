@@ -1,0 +1,77 @@
+// The presentation around the engine: the window (or SDL's offscreen driver for headless screenshots), the
+// renderer, the sprite atlas, input and the UI, and the frame loop that feeds them — events, background
+// hold, frame pacing — until the window closes, a frame limit or a requested screenshot.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/render/FrameClock.h"
+#include "engine/render/RenderWindow.h"
+
+union SDL_Event;
+
+namespace engine {
+class Engine;
+class Input;
+class RenderSystem;
+}  // namespace engine
+
+namespace app {
+
+struct WindowedRunOptions {
+    /// Content root: sprite recipes (`sprites.json`) and fonts (`fonts/`) are read from it.
+    std::string contentDir;
+    /// SDL's offscreen video driver, no visible window, exactly 1/60 s of real time per frame, as fast as
+    /// the machine allows.
+    bool headless = false;
+    /// SDL's software renderer instead of the default accelerated one.
+    bool software = false;
+    /// Window size in screen coordinates (the drawable may be larger on high-DPI displays).
+    int width = 1280, height = 720;
+    /// When set, frame `screenshotFrame` (0 is the first) is saved there as PNG and the run ends.
+    std::string screenshotPath;
+    long long screenshotFrame = 0;
+    /// Stops after this many frames; negative runs until the window closes.
+    long long frameLimit = -1;
+};
+
+/// The engine must outlive this object, and is not stepped any more once this object is gone (its
+/// renderer goes with it).
+class WindowedRun {
+public:
+    explicit WindowedRun(engine::Engine& engine);
+    ~WindowedRun();
+    WindowedRun(const WindowedRun&) = delete;
+    WindowedRun& operator=(const WindowedRun&) = delete;
+
+    /// Opens the window and adds the input, render and UI systems to the engine; call before the scene
+    /// loads so its drawables and canvases find them. False (logged) when no window or renderer can be made
+    /// or the sprite recipes are broken.
+    bool open(const WindowedRunOptions& options);
+    /// Runs frames until the window is closed, the frame limit is reached or the screenshot is written.
+    /// Returns the process exit code: 0, or 1 when a requested screenshot could not be written.
+    int run();
+    /// Handles pending window events, then steps the engine once by `realSeconds`. False once the window
+    /// asked to close.
+    bool frame(double realSeconds);
+
+    engine::RenderWindow& window() { return window_; }
+
+private:
+    void handle(const SDL_Event& event);
+    void enterBackground();
+    void leaveBackground();
+    void updateMetrics();
+
+    engine::Engine& engine_;
+    WindowedRunOptions options_;
+    engine::RenderWindow window_;
+    engine::FrameClock clock_;
+    engine::Input* input_ = nullptr;
+    engine::RenderSystem* render_ = nullptr;
+    bool quit_ = false;
+    bool background_ = false;
+};
+
+}  // namespace app

@@ -1,0 +1,30 @@
+// Draws the posed skeleton of its entity's SkeletonAnimation: every slot's shape in the slot's colour, in
+// slot order, over one dark outline around the whole figure so characters read against any background.
+#pragma once
+
+#include <vector>
+
+#include "engine/render/Renderable.h"
+
+namespace engine {
+
+class SkeletonRenderer : public Renderable {
+public:
+    /// Width of the outline around the figure, in world units; 0 draws none.
+    float outlineWidth = 0.03f;
+    Color outlineColor = Color::rgb(0x2b2d42);
+    /// Multiplies every slot's colour (a flash when hit, a fade).
+    Color tint;
+
+    void draw(const RenderContext& ctx) override;
+
+    static void registerType();
+
+private:
+    std::vector<Vec2> points_;
+};
+
+/// The convex polygon `points` grown outwards by `distance` (any winding).
+std::vector<Vec2> growConvex(const std::vector<Vec2>& points, float distance);
+
+}  // namespace engine

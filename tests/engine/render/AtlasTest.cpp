@@ -1,0 +1,137 @@
+// The procedural atlas: the game's recipes paint every sprite the screens use; broken recipes are
+// reported, all at once, with where they are.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/render/SpriteAtlas.h"
+#include "engine/render/VectorShape.h"
+
+using namespace engine;
+
+TEST(SpriteAtlasTest, GameRecipesPaintEverySpriteTheScreensUse) {
+    SpriteAtlas atlas;
+    ASSERT_TRUE(atlas.loadFile(std::string(SLOWSHOT_CONTENT_DIR) + "/sprites.json"));
+    EXPECT_TRUE(atlas.errors().empty());
+    const char* names[] = {"Icon map 1", "Icon map 2", "Icon map 3", "Icon map 4", "levelYellow01", "levelYellow02",
+                           "levelBlue", "levelBlue02", "ItemSelectBG", "ItemBG", "bulletIcon", "bulletIconEmpty",
+                           "coin", "ticket", "buttonGreen", "panel", "hpBarBack", "hpBarFill", "toggleOn",
+                           "toggleOff", "cash", "gachaSlot", "gachaMarker", "Background 1", "Background 10", "white"};
+    for (const char* n : names) {
+        const Sprite* s = atlas.find(n);
+        ASSERT_NE(s, nullptr) << n;
+        EXPECT_GT(s->width, 0) << n;
+        EXPECT_LE(s->x + s->width, SpriteAtlas::kPageSize) << n;
+    }
+    // Shown with an x scale of 0.5, the current-level marker is painted twice as wide as tall.
+    EXPECT_EQ(atlas.find("levelYellow02")->width, 2 * atlas.find("levelYellow02")->height);
+    EXPECT_EQ(atlas.find("ItemBG")->width, 160);
+    EXPECT_TRUE(atlas.find("panel")->sliced());
+    EXPECT_FALSE(atlas.find("coin")->sliced());
+}
+
+TEST(SpriteAtlasTest, EdgesAreAntialiasedAndSpritesDoNotTouch) {
+    SpriteAtlas atlas;
+    ASSERT_TRUE(atlas.loadText(R"({"sprites": {
+        "a": {"size": [20, 20], "layers": [{"shape": "circle", "center": [10, 10], "radius": 7.7, "fill": "#ff0000"}]},
+        "b": {"size": [20, 20], "layers": [{"shape": "rect", "rect": [0, 0, 20, 20], "fill": "#0000ff"}]}}})",
+                               "inline"));
+    Image a = atlas.spriteImage(*atlas.find("a"));
+    EXPECT_FLOAT_EQ(a.pixel(10, 10).a, 1);
+    EXPECT_FLOAT_EQ(a.pixel(0, 0).a, 0);
+    int partial = 0;
+    for (int x = 0; x < 20; ++x) {
+        float alpha = a.pixel(x, 10).a;
+        if (alpha > 0.05f && alpha < 0.95f) ++partial;
+    }
+    EXPECT_EQ(partial, 2);
+    // The transparent border around a sprite carries its colour, so filtering does not darken the edge.
+    const Sprite* s = atlas.find("a");
+    const Sprite* b = atlas.find("b");
+    Color outside = atlas.page(b->page).pixel(b->x + 10, b->y - 1);
+    EXPECT_FLOAT_EQ(outside.a, 0);
+    EXPECT_GT(outside.b, 0.9f);
+    EXPECT_TRUE(s->x + s->width <= b->x - 2 || b->x + b->width <= s->x - 2 || s->page != b->page ||
+                s->y + s->height <= b->y - 2 || b->y + b->height <= s->y - 2);
+}
+
+TEST(SpriteAtlasTest, BrokenRecipesListEveryProblemWithItsPlace) {
+    struct Case {
+        const char* json;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"not json", {"inline: /: not valid JSON"}},
+        {R"({"sprite": {}})", {"/sprites: expected an object"}},
+        {R"({"sprites": {"x": {"size": [0, 10], "layers": [{"shape": "circle", "center": [1, 1], "radius": 1}]}}})",
+         {"/sprites/x/size: expected a width and height from 1"}},
+        {R"({"sprites": {"x": {"size": [8, 8], "layers": [{"shape": "blob"}]},
+                         "y": {"size": [8, 8], "layers": [{"shape": "circle", "center": [1], "radius": "big"}]}}})",
+         {"/sprites/x/layers/0/shape: unknown shape \"blob\"", "/sprites/y/layers/0/center: expected an array of 2",
+          "/sprites/y/layers/0/radius: expected a number"}},
+        {R"({"sprites": {"x": {"size": [8, 8], "layers": [{"shape": "rect", "rect": [0, 0, 8, 8], "fill": "mauve"}]}}})",
+         {"/sprites/x/layers/0/fill: unknown colour \"mauve\""}},
+        {R"({"palette": {"ink": "black"}, "sprites": {"x": {"size": [8, 8], "layers": []}}})",
+         {"/palette/ink: expected \"#rrggbb\"", "/sprites/x/layers: expected a non-empty array"}},
+        {R"({"sprites": {"white": {"size": [8, 8], "layers": [{"shape": "circle", "center": [1, 1], "radius": 1}]}}})",
+         {"/sprites/white: this name is reserved"}},
+        {R"({"sprites": {"x": {"size": [8, 8], "slice": [5, 0, 5, 0], "layers": [{"shape": "path", "points": [], "width": 1}]}}})",
+         {"/sprites/x/slice: expected borders that fit", "/sprites/x/layers/0/points: expected an array of at least 1"}},
+    };
+    for (const Case& c : cases) {
+        SpriteAtlas atlas;
+        LogCapture log;
+        EXPECT_FALSE(atlas.loadText(c.json, "inline")) << c.json;
+        EXPECT_EQ(atlas.errors().size(), c.expected.size()) << c.json;
+        for (const std::string& e : c.expected) {
+            bool found = false;
+            for (const std::string& got : atlas.errors()) found = found || got.find(e) != std::string::npos;
+            EXPECT_TRUE(found) << "missing \"" << e << "\" for " << c.json;
+            EXPECT_TRUE(log.contains(e));
+        }
+        // Nothing of a broken file is kept; the built-in white sprite still is.
+        EXPECT_EQ(atlas.names(), std::vector<std::string>{"white"});
+    }
+}
+
+TEST(SpriteAtlasTest, AMissingFileIsReported) {
+    SpriteAtlas atlas;
+    LogCapture log;
+    EXPECT_FALSE(atlas.loadFile("/nonexistent/sprites.json"));
+    ASSERT_EQ(atlas.errors().size(), 1u);
+    EXPECT_NE(atlas.errors()[0].find("/nonexistent/sprites.json: cannot be read"), std::string::npos);
+}
+
+TEST(VectorShapeTest, DistancesAreNegativeInsideAndZeroOnTheOutline) {
+    auto make = [](VectorShape::Kind k) {
+        VectorShape s;
+        s.kind = k;
+        s.center = {10, 10};
+        s.radius = 5;
+        s.innerRadius = 2;
+        s.radii = {6, 3};
+        s.width = 2;
+        s.rect[0] = 5, s.rect[1] = 5, s.rect[2] = 10, s.rect[3] = 10;
+        s.points = {{5, 5}, {15, 5}, {15, 15}};
+        return s;
+    };
+    struct Case {
+        VectorShape::Kind kind;
+        Vec2 point;
+        float expected;
+    };
+    const Case cases[] = {
+        {VectorShape::Kind::Circle, {10, 10}, -5}, {VectorShape::Kind::Circle, {18, 10}, 3},
+        {VectorShape::Kind::Rect, {10, 10}, -5},   {VectorShape::Kind::Rect, {17, 10}, 2},
+        {VectorShape::Kind::Ellipse, {16, 10}, 0}, {VectorShape::Kind::Ellipse, {10, 13}, 0},
+        {VectorShape::Kind::Ring, {15, 10}, -1},   {VectorShape::Kind::Ring, {10, 10}, 4},
+        {VectorShape::Kind::Polygon, {14, 6}, -1}, {VectorShape::Kind::Polygon, {10, 3}, 2},
+        {VectorShape::Kind::Path, {10, 5}, -1},    {VectorShape::Kind::Star, {10, 10}, -1.5f},
+    };
+    for (const Case& c : cases) {
+        VectorShape s = make(c.kind);
+        EXPECT_NEAR(s.distance(c.point), c.expected, 0.6f) << static_cast<int>(c.kind) << " at " << c.point.x << "," << c.point.y;
+    }
+}
