@@ -26,7 +26,7 @@ inline double noteHz(double midi) { return 440.0 * std::pow(2.0, (midi - 69.0) /
 
 /// Deterministic noise, so that every build writes byte-identical clips.
 class Rng {
-public:
+  public:
     explicit Rng(uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 1) {}
     /// Uniform in [0, 1).
     double uniform() {
@@ -38,7 +38,7 @@ public:
     /// Uniform in [-1, 1).
     double bipolar() { return uniform() * 2.0 - 1.0; }
 
-private:
+  private:
     uint64_t state_;
 };
 
@@ -73,7 +73,7 @@ inline double polyBlep(double phase, double dt) {
 
 /// Phase-accumulating oscillator whose frequency may change every sample (sweeps, vibrato).
 class Osc {
-public:
+  public:
     explicit Osc(double phase = 0) : phase_(phase) {}
     double sine(double hz) { return std::sin(kTau * advance(hz)); }
     /// Band-limited saw, -1..1.
@@ -91,7 +91,7 @@ public:
     }
     double phase() const { return phase_; }
 
-private:
+  private:
     /// Returns the phase of this sample, then steps it.
     double advance(double hz) {
         double p = phase_;
@@ -104,7 +104,7 @@ private:
 
 /// Zero-delay-feedback state-variable filter; stays stable while its cutoff sweeps every sample.
 class Svf {
-public:
+  public:
     struct Out {
         double low, band, high;
     };
@@ -126,7 +126,7 @@ public:
     double band(double x, double hz, double q = 0.707) { return process(x, hz, q).band; }
     double high(double x, double hz, double q = 0.707) { return process(x, hz, q).high; }
 
-private:
+  private:
     double ic1_ = 0, ic2_ = 0;
 };
 

@@ -130,13 +130,13 @@ Mono pistolShoot() {
 Mono gunReload() {
     Mono out(static_cast<size_t>(frames(1.15)));
     mixInto(out, metalStrike(2300.0, 0.09, 0.012, 31), frames(0.00), 0.7);  // magazine catch
-    mixInto(out, rattle(1600.0, 0.07, 2.0, 32), frames(0.03), 0.5);        // magazine slides out
-    mixInto(out, rattle(1300.0, 0.09, 2.0, 33), frames(0.32), 0.5);        // magazine slides in
+    mixInto(out, rattle(1600.0, 0.07, 2.0, 32), frames(0.03), 0.5);         // magazine slides out
+    mixInto(out, rattle(1300.0, 0.09, 2.0, 33), frames(0.32), 0.5);         // magazine slides in
     mixInto(out, thunk(170.0, 0.16, 34), frames(0.42), 1.0);                // magazine seats
     mixInto(out, metalStrike(2900.0, 0.07, 0.010, 35), frames(0.42), 0.6);
-    mixInto(out, rattle(2200.0, 0.12, 1.5, 36), frames(0.70), 0.55);       // slide pulled back
+    mixInto(out, rattle(2200.0, 0.12, 1.5, 36), frames(0.70), 0.55);  // slide pulled back
     mixInto(out, metalStrike(1900.0, 0.10, 0.015, 37), frames(0.74), 0.8);
-    mixInto(out, thunk(230.0, 0.18, 38), frames(0.90), 0.9);                // slide slams home
+    mixInto(out, thunk(230.0, 0.18, 38), frames(0.90), 0.9);  // slide slams home
     mixInto(out, metalStrike(1500.0, 0.22, 0.04, 39), frames(0.90), 0.9);
     out.resize(static_cast<size_t>(frames(1.15)));
     Svf tame;

@@ -8,8 +8,9 @@ namespace {
 /// A loop being rendered: every note is written modulo the loop's length, so a tail that rings past
 /// the end sounds at the start, exactly as it will when the player loops the file.
 class Loop {
-public:
-    Loop(double bpm, int beats) : beatFrames_(60.0 * kRate / bpm), length_(static_cast<size_t>(std::lround(beatFrames_ * beats))) {
+  public:
+    Loop(double bpm, int beats)
+        : beatFrames_(60.0 * kRate / bpm), length_(static_cast<size_t>(std::lround(beatFrames_ * beats))) {
         out_.left.assign(length_, 0.0);
         out_.right.assign(length_, 0.0);
     }
@@ -30,7 +31,7 @@ public:
     }
     Stereo& out() { return out_; }
 
-private:
+  private:
     double beatFrames_;
     size_t length_;
     Stereo out_;
@@ -262,7 +263,8 @@ Stereo mainMenu() {
             int idx = kArpOrder[static_cast<size_t>(e)];
             int note = idx == 4 ? c.tones[0] + 12 : c.tones[static_cast<size_t>(idx)];
             double accent = e % 2 == 0 ? 1.0 : 0.75;
-            arps.add(b0 + 0.5 * e, epiano(noteHz(note + 12), 0.45 * beat), 0.2 * accent, e % 2 == 0 ? -0.25 : 0.25);
+            arps.add(b0 + 0.5 * e, epiano(noteHz(note + 12), 0.45 * beat), 0.2 * accent,
+                     e % 2 == 0 ? -0.25 : 0.25);
         }
         loop.add(b0, kick(1.2), 0.35);
         loop.add(b0 + 2.0, kick(1.0), 0.25);
@@ -278,10 +280,10 @@ Stereo mainMenu() {
         double beats;
     };
     static constexpr Note kMelody[] = {
-        {16, 76, 1.5}, {17.5, 74, 0.5}, {18, 72, 2},  {20, 71, 1.5}, {21.5, 72, 0.5}, {22, 74, 2},
-        {24, 76, 1},   {25, 77, 1},     {26, 76, 1},  {27, 72, 1},   {28, 74, 3},     {31, 71, 1},
-        {32, 72, 1.5}, {33.5, 76, 0.5}, {34, 79, 2},  {36, 77, 1.5}, {37.5, 76, 0.5}, {38, 72, 2},
-        {40, 74, 1},   {41, 72, 1},     {42, 69, 2},  {44, 71, 2},   {46, 74, 2},
+        {16, 76, 1.5}, {17.5, 74, 0.5}, {18, 72, 2}, {20, 71, 1.5}, {21.5, 72, 0.5}, {22, 74, 2},
+        {24, 76, 1},   {25, 77, 1},     {26, 76, 1}, {27, 72, 1},   {28, 74, 3},     {31, 71, 1},
+        {32, 72, 1.5}, {33.5, 76, 0.5}, {34, 79, 2}, {36, 77, 1.5}, {37.5, 76, 0.5}, {38, 72, 2},
+        {40, 74, 1},   {41, 72, 1},     {42, 69, 2}, {44, 71, 2},   {46, 74, 2},
     };
     for (const Note& n : kMelody) loop.add(n.beat, chime(noteHz(n.midi + 12), n.beats * beat), 0.2, 0.15);
     Stereo out = loop.out();
@@ -339,7 +341,8 @@ Stereo map1Bg() {
     Stereo& pads = padBus.out();
     for (size_t i = 0; i < pads.left.size(); ++i) {
         double sinceKick = std::fmod(static_cast<double>(i) / kRate, beat);
-        double duck = 1.0 - 0.7 * decay(sinceKick, 0.09) * rise(sinceKick, 0.004) - 0.7 * decay(sinceKick + beat, 0.09);
+        double duck =
+            1.0 - 0.7 * decay(sinceKick, 0.09) * rise(sinceKick, 0.004) - 0.7 * decay(sinceKick + beat, 0.09);
         pads.left[i] *= duck;
         pads.right[i] *= duck;
     }
@@ -350,11 +353,12 @@ Stereo map1Bg() {
     };
     // The lead enters for the second half of the loop.
     static constexpr Note kLead[] = {
-        {32, 76, 1},   {33, 74, 0.5}, {33.5, 72, 0.5}, {34, 74, 1}, {35, 76, 1},   {36, 76, 1.5},   {37.5, 79, 0.5},
-        {38, 76, 2},   {40, 77, 1},   {41, 76, 0.5},   {41.5, 74, 0.5}, {42, 72, 1}, {43, 74, 1},  {44, 72, 1.5},
-        {45.5, 69, 0.5}, {46, 69, 2}, {48, 72, 1},     {49, 74, 0.5}, {49.5, 76, 0.5}, {50, 79, 1}, {51, 76, 1},
-        {52, 74, 1.5}, {53.5, 72, 0.5}, {54, 76, 2},   {56, 74, 1}, {57, 76, 0.5}, {57.5, 79, 0.5}, {58, 81, 1},
-        {59, 79, 1},   {60, 79, 1.5}, {61.5, 74, 0.5}, {62, 71, 2},
+        {32, 76, 1},     {33, 74, 0.5}, {33.5, 72, 0.5}, {34, 74, 1},   {35, 76, 1},     {36, 76, 1.5},
+        {37.5, 79, 0.5}, {38, 76, 2},   {40, 77, 1},     {41, 76, 0.5}, {41.5, 74, 0.5}, {42, 72, 1},
+        {43, 74, 1},     {44, 72, 1.5}, {45.5, 69, 0.5}, {46, 69, 2},   {48, 72, 1},     {49, 74, 0.5},
+        {49.5, 76, 0.5}, {50, 79, 1},   {51, 76, 1},     {52, 74, 1.5}, {53.5, 72, 0.5}, {54, 76, 2},
+        {56, 74, 1},     {57, 76, 0.5}, {57.5, 79, 0.5}, {58, 81, 1},   {59, 79, 1},     {60, 79, 1.5},
+        {61.5, 74, 0.5}, {62, 71, 2},
     };
     Loop leads(128.0, 64);
     for (const Note& n : kLead) leads.add(n.beat, lead(noteHz(n.midi), n.beats * beat * 0.9), 0.13);

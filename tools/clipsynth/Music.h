@@ -7,7 +7,8 @@ namespace clipsynth {
 
 /// The home menu: 32 s of calm electric piano, pad and bells in C major at 90 beats per minute.
 Stereo mainMenu();
-/// A level run: 30 s of driving four-on-the-floor drums, saw bass and plucks in A minor at 128 beats per minute.
+/// A level run: 30 s of driving four-on-the-floor drums, saw bass and plucks in A minor at 128 beats per
+/// minute.
 Stereo map1Bg();
 
 }  // namespace clipsynth

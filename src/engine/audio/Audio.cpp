@@ -77,7 +77,8 @@ std::vector<AudioSource*> Audio::playingSources() const {
     std::vector<AudioSource*> out;
     for (AudioSource* s : sources_)
         if (s->playing_ && s->isAlive()) out.push_back(s);
-    std::sort(out.begin(), out.end(), [](const AudioSource* a, const AudioSource* b) { return a->playSerial_ < b->playSerial_; });
+    std::sort(out.begin(), out.end(),
+              [](const AudioSource* a, const AudioSource* b) { return a->playSerial_ < b->playSerial_; });
     return out;
 }
 
@@ -127,8 +128,10 @@ void Audio::assignChannels() {
     // (so that an equal newcomer does not cut one off), then the oldest.
     std::vector<AudioSource*> wanted;
     for (AudioSource* s : sources_) {
-        if (s->playing_ && s->isAlive()) wanted.push_back(s);
-        else release(*s);
+        if (s->playing_ && s->isAlive())
+            wanted.push_back(s);
+        else
+            release(*s);
     }
     std::stable_sort(wanted.begin(), wanted.end(), [](const AudioSource* a, const AudioSource* b) {
         if (a->priority_ != b->priority_) return a->priority_ < b->priority_;
@@ -140,7 +143,8 @@ void Audio::assignChannels() {
     for (size_t i = 0; i < heard; ++i) {
         AudioSource& s = *wanted[i];
         if (s.channel_ >= 0) continue;
-        auto freeChannel = std::find_if(channels_.begin(), channels_.end(), [](const Channel& c) { return !c.owner; });
+        auto freeChannel =
+            std::find_if(channels_.begin(), channels_.end(), [](const Channel& c) { return !c.owner; });
         freeChannel->owner = &s;
         s.channel_ = static_cast<int>(freeChannel - channels_.begin());
     }

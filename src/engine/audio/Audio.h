@@ -21,7 +21,7 @@ class Engine;
 enum class AudioOutput { Silent, Device };
 
 class Audio final : public System {
-public:
+  public:
     explicit Audio(std::unique_ptr<AudioBackend> backend);
     ~Audio() override;
 
@@ -48,7 +48,7 @@ public:
     void endFrame(Engine& engine) override;
     void applicationPause(Engine& engine, bool paused) override;
 
-private:
+  private:
     friend class AudioSource;
     struct Channel {
         AudioSource* owner = nullptr;

@@ -14,7 +14,7 @@ class AudioClip;
 inline constexpr int kAudioChannels = 19;
 
 class AudioBackend {
-public:
+  public:
     virtual ~AudioBackend() = default;
     /// Short name for logs ("silent", "SDL_mixer").
     virtual const char* name() const = 0;
@@ -22,7 +22,8 @@ public:
     virtual int channelCount() const = 0;
     /// Starts `clip` on `channel` at `offsetSeconds` into it, replacing whatever the channel played.
     /// The clip stays alive at least until the channel is stopped or restarted.
-    virtual void start(int channel, std::shared_ptr<const AudioClip> clip, double offsetSeconds, bool loop) = 0;
+    virtual void start(int channel, std::shared_ptr<const AudioClip> clip, double offsetSeconds,
+                       bool loop) = 0;
     /// Silences `channel`.
     virtual void stop(int channel) = 0;
     /// Linear gain of `channel` (source, groups and global volume multiplied; 0 when muted).

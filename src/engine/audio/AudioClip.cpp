@@ -1,6 +1,5 @@
 #include "engine/audio/AudioClip.h"
 
-
 namespace engine {
 namespace {
 
@@ -12,7 +11,8 @@ uint32_t read32(std::string_view b, size_t at) {
 }
 
 uint16_t read16(std::string_view b, size_t at) {
-    return static_cast<uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+    return static_cast<uint16_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1])
+                                                                         << 8);
 }
 
 }  // namespace

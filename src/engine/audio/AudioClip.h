@@ -10,7 +10,7 @@
 namespace engine {
 
 class AudioClip {
-public:
+  public:
     /// A clip of `frames` interleaved `channels` (1 or 2) at `sampleRate` frames per second.
     AudioClip(std::string name, int sampleRate, int channels, std::vector<int16_t> samples);
 
@@ -31,7 +31,7 @@ public:
     /// Interleaved samples, `frameCount() * channels()` of them.
     const std::vector<int16_t>& samples() const { return samples_; }
 
-private:
+  private:
     std::string name_;
     int sampleRate_;
     int channels_;

@@ -32,7 +32,8 @@ std::shared_ptr<AudioMixer> AudioMixer::fromJson(std::string_view text, const st
     for (size_t i = 0; i < list.size(); ++i) {
         const std::string at = file + ":/groups/" + std::to_string(i);
         const nlohmann::json& g = list[i];
-        if (!g.is_object() || !g.contains("name") || !g["name"].is_string() || g["name"].get<std::string>().empty()) {
+        if (!g.is_object() || !g.contains("name") || !g["name"].is_string() ||
+            g["name"].get<std::string>().empty()) {
             errors.push_back(at + ": a group needs a non-empty \"name\"");
             continue;
         }

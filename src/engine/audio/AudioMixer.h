@@ -7,9 +7,8 @@
 // e.g. "SoundManager/GameMixer/Music".
 #pragma once
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +19,7 @@ class LoadContext;
 class Resources;
 
 class AudioMixerGroup {
-public:
+  public:
     AudioMixerGroup(std::string name, float volume, const AudioMixerGroup* parent)
         : name_(std::move(name)), volume_(volume), parent_(parent) {}
 
@@ -35,20 +34,21 @@ public:
     /// This group's gain times every ancestor's.
     float effectiveVolume() const;
 
-private:
+  private:
     std::string name_;
     float volume_;
     const AudioMixerGroup* parent_;
 };
 
 class AudioMixer : public std::enable_shared_from_this<AudioMixer> {
-public:
+  public:
     /// Parses a mixer file. On problems returns null and appends one message per problem (each naming
     /// `file` and the JSON pointer) to `errors`.
     static std::shared_ptr<AudioMixer> fromJson(std::string_view text, const std::string& file,
                                                 std::vector<std::string>& errors);
 
-    /// The group at "<mixer path>/<group>", loading the mixer through `resources`; null when either is missing.
+    /// The group at "<mixer path>/<group>", loading the mixer through `resources`; null when either is
+    /// missing.
     static std::shared_ptr<AudioMixerGroup> loadGroup(Resources& resources, std::string_view path);
 
     /// The group called `name`, kept alive together with its mixer, or null.
@@ -56,7 +56,7 @@ public:
     /// Groups in file order.
     const std::vector<std::unique_ptr<AudioMixerGroup>>& groups() const { return groups_; }
 
-private:
+  private:
     AudioMixer() = default;
     std::vector<std::unique_ptr<AudioMixerGroup>> groups_;
 };

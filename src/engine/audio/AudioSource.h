@@ -19,7 +19,7 @@ class AudioClip;
 class AudioMixerGroup;
 
 class AudioSource : public Component {
-public:
+  public:
     /// Makes the class loadable from content as "AudioSource" with fields clip (a clip path), volume, mute,
     /// loop, priority, outputAudioMixerGroup ("<mixer path>/<group>") and ignoreListenerPause.
     static void registerType();
@@ -28,7 +28,8 @@ public:
     const std::shared_ptr<AudioClip>& clip() const { return clip_; }
     /// Replaces the clip; a source that was playing stops.
     void setClip(std::shared_ptr<AudioClip> clip);
-    /// Linear gain, 1 = as recorded; stored as given, heard clamped to 0..1 after the groups and global volume.
+    /// Linear gain, 1 = as recorded; stored as given, heard clamped to 0..1 after the groups and global
+    /// volume.
     float volume() const { return volume_; }
     void setVolume(float volume) { volume_ = volume; }
     /// A muted source plays on silently.
@@ -63,7 +64,7 @@ public:
     void onDisable() override;
     void onDestroy() override;
 
-private:
+  private:
     friend class Audio;
     Audio& audio();
 

@@ -72,7 +72,8 @@ bool SdlMixerBackend::convert(const AudioClip& clip, std::vector<unsigned char>&
     return true;
 }
 
-void SdlMixerBackend::start(int channel, std::shared_ptr<const AudioClip> clip, double offsetSeconds, bool loop) {
+void SdlMixerBackend::start(int channel, std::shared_ptr<const AudioClip> clip, double offsetSeconds,
+                            bool loop) {
     if (channel < 0 || channel >= static_cast<int>(channels_.size()) || !clip) return;
     Channel& c = channels_[static_cast<size_t>(channel)];
     Mix_HaltChannel(channel);
@@ -104,8 +105,10 @@ void SdlMixerBackend::setGain(int channel, float gain) {
 }
 
 void SdlMixerBackend::setPaused(int channel, bool paused) {
-    if (paused) Mix_Pause(channel);
-    else Mix_Resume(channel);
+    if (paused)
+        Mix_Pause(channel);
+    else
+        Mix_Resume(channel);
 }
 
 void SdlMixerBackend::setOutputSuspended(bool suspended) { SDL_PauseAudio(suspended ? 1 : 0); }

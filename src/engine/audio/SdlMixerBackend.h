@@ -12,7 +12,7 @@ struct Mix_Chunk;
 namespace engine {
 
 class SdlMixerBackend final : public AudioBackend {
-public:
+  public:
     /// Opens the default sound device; null with the reason in `error` when there is none.
     static std::unique_ptr<SdlMixerBackend> open(std::string& error);
     /// Stops every channel and closes the device.
@@ -26,7 +26,7 @@ public:
     void setPaused(int channel, bool paused) override;
     void setOutputSuspended(bool suspended) override;
 
-private:
+  private:
     /// What one mixer channel plays: the clip converted to the device's format, and the chunk over it.
     struct Channel {
         std::shared_ptr<const AudioClip> clip;

@@ -8,7 +8,7 @@ namespace engine {
 /// Playback time still advances, by real frame time and holding exactly while paused, because the audio
 /// system keeps it; this backend only has nothing to play it on.
 class SilentAudioBackend final : public AudioBackend {
-public:
+  public:
     const char* name() const override { return "silent"; }
     int channelCount() const override { return kAudioChannels; }
     void start(int, std::shared_ptr<const AudioClip>, double, bool) override {}

@@ -47,13 +47,13 @@ engine::Engine* host = nullptr;
 
 /// Forgets the host engine when that engine goes away, so that no request reaches a dead engine.
 class HostWatch final : public engine::System {
-public:
+  public:
     explicit HostWatch(engine::Engine& engine) : engine_(engine) {}
     ~HostWatch() override {
         if (host == &engine_) host = nullptr;
     }
 
-private:
+  private:
     engine::Engine& engine_;
 };
 
@@ -82,14 +82,16 @@ void SoundManager::UseEngine(engine::Engine& engine) {
 
 SoundManager* SoundManager::Instance() {
     if (applicationIsQuitting) {
-        Log::warning("[Singleton] Instance 'SoundManager' already destroyed on application quit. Won't create "
-                     "again - returning null.");
+        Log::warning(
+            "[Singleton] Instance 'SoundManager' already destroyed on application quit. Won't create "
+            "again - returning null.");
         return nullptr;
     }
     if (SoundManager* existing = _instance.get()) return existing;
     if (!host) {
-        Log::error("SoundManager: no engine to create the manager in; the application must call "
-                   "SoundManager::UseEngine at start-up");
+        Log::error(
+            "SoundManager: no engine to create the manager in; the application must call "
+            "SoundManager::UseEngine at start-up");
         return nullptr;
     }
     engine::Engine& engine = *host;
@@ -100,9 +102,12 @@ SoundManager* SoundManager::Instance() {
             Log::error(std::string("SoundManager: template '") + kTemplatePath + "' holds no SoundManager");
             engine.destroy(e);
         }
+        Log::warning(std::string("SoundManager: template '") + kTemplatePath +
+                     "' cannot be used; creating the manager with default settings");
+    } else {
+        Log::warning(std::string("SoundManager: template '") + kTemplatePath +
+                     "' not found; creating the manager with default settings");
     }
-    Log::warning(std::string("SoundManager: template '") + kTemplatePath +
-                 "' not found; creating the manager with default settings");
     engine::Entity* e = engine.createEntity(kEntityName);
     return e->add<SoundManager>();
 }
@@ -275,7 +280,8 @@ std::shared_ptr<engine::AudioClip> SoundManager::LoadClip(const std::string& nam
     return engine().resources().load<engine::AudioClip>("SoundManager/" + name);
 }
 
-std::shared_ptr<engine::ResourceRequest<engine::AudioClip>> SoundManager::LoadClipAsync(const std::string& name) {
+std::shared_ptr<engine::ResourceRequest<engine::AudioClip>> SoundManager::LoadClipAsync(
+    const std::string& name) {
     return engine().resources().loadAsync<engine::AudioClip>("SoundManager/" + name);
 }
 
@@ -413,7 +419,8 @@ void SoundManager::StopMusicInternal() {
     }
 }
 
-void SoundManager::StartFadeMusic(AudioSource* music, float duration, float targetVolume, bool destroyOnComplete) {
+void SoundManager::StartFadeMusic(AudioSource* music, float duration, float targetVolume,
+                                  bool destroyOnComplete) {
     _musicFadings.push_back({music, 0.0f, duration, music->volume(), targetVolume, destroyOnComplete});
 }
 

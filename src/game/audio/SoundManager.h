@@ -27,7 +27,7 @@ class Entity;
 namespace game {
 
 class SoundManager : public engine::Component {
-public:
+  public:
     /// A voice waiting in the queue.
     struct NextVoice {
         /// Name of the voice clip.
@@ -138,7 +138,7 @@ public:
     void update() override;
     void onDestroy() override;
 
-private:
+  private:
     void SaveSettings();
     void LoadSettings();
     void ApplyMusicVolume();
@@ -158,7 +158,8 @@ private:
 
     void PlayMusicInternal(const std::string& musicName);
     void StopMusicInternal();
-    void StartFadeMusic(engine::AudioSource* music, float duration, float targetVolume, bool destroyOnComplete);
+    void StartFadeMusic(engine::AudioSource* music, float duration, float targetVolume,
+                        bool destroyOnComplete);
     void StopFadingForMusic(engine::AudioSource* music);
     void StepMusicFadings();
 
@@ -166,7 +167,8 @@ private:
     engine::Routine VoicesRoutine();
 
     /// A new child entity named `name` with one audio source routed to `output`.
-    engine::AudioSource* CreateSource(const std::string& name, const std::shared_ptr<engine::AudioMixerGroup>& output);
+    engine::AudioSource* CreateSource(const std::string& name,
+                                      const std::shared_ptr<engine::AudioMixerGroup>& output);
 
     std::vector<engine::Ref<engine::AudioSource>> _sounds;
     engine::Ref<engine::AudioSource> _currentMusicSource;

@@ -23,8 +23,10 @@ std::string le32(uint32_t v) { return le16(static_cast<int>(v & 0xffff)) + le16(
 /// A WAV file with the given format fields and `data` as its data chunk.
 std::string wav(int format, int channels, int rate, int bits, const std::string& data) {
     std::string fmt = le16(format) + le16(channels) + le32(static_cast<uint32_t>(rate)) +
-                      le32(static_cast<uint32_t>(rate * channels * bits / 8)) + le16(channels * bits / 8) + le16(bits);
-    std::string body = "WAVE" + std::string("fmt ") + le32(16) + fmt + "data" + le32(static_cast<uint32_t>(data.size())) + data;
+                      le32(static_cast<uint32_t>(rate * channels * bits / 8)) + le16(channels * bits / 8) +
+                      le16(bits);
+    std::string body = "WAVE" + std::string("fmt ") + le32(16) + fmt + "data" +
+                       le32(static_cast<uint32_t>(data.size())) + data;
     return "RIFF" + le32(static_cast<uint32_t>(body.size())) + body;
 }
 
@@ -88,9 +90,11 @@ TEST(AudioMixer, ProblemsNameTheFileAndPlace) {
         {"{", "m.mixer.json: not valid JSON"},
         {R"({"group": []})", "m.mixer.json:/: a mixer is an object"},
         {R"({"groups": [{"volume": 1}]})", "m.mixer.json:/groups/0: a group needs a non-empty \"name\""},
-        {R"({"groups": [{"name": "A"}, {"name": "A"}]})", "m.mixer.json:/groups/1/name: group 'A' is defined twice"},
+        {R"({"groups": [{"name": "A"}, {"name": "A"}]})",
+         "m.mixer.json:/groups/1/name: group 'A' is defined twice"},
         {R"({"groups": [{"name": "A", "volume": -1}]})", "m.mixer.json:/groups/0/volume: expected a number"},
-        {R"({"groups": [{"name": "A", "parent": "B"}, {"name": "B"}]})", "/groups/0/parent: expected the name of a group listed earlier"},
+        {R"({"groups": [{"name": "A", "parent": "B"}, {"name": "B"}]})",
+         "/groups/0/parent: expected the name of a group listed earlier"},
         {R"({"groups": [{"name": "A", "gain": 1}]})", "/groups/0/gain: unknown key"},
     };
     for (const Case& c : cases) {
@@ -136,7 +140,8 @@ TEST_F(AudioFilesTest, ABrokenClipFileIsLoggedWithItsPath) {
 }
 
 TEST_F(AudioFilesTest, ContentSetsEverySourceFieldIncludingTheMixerGroup) {
-    write("mixers/Main.mixer.json", R"({"groups": [{"name": "Master"}, {"name": "Sfx", "parent": "Master", "volume": 0.5}]})");
+    write("mixers/Main.mixer.json",
+          R"({"groups": [{"name": "Master"}, {"name": "Sfx", "parent": "Master", "volume": 0.5}]})");
     write("things/Speaker.json", R"({"name": "Speaker", "components": [{"type": "AudioSource",
         "clip": "SoundManager/Sounds/metalClick", "volume": 0.7, "mute": true, "loop": true, "priority": 300,
         "outputAudioMixerGroup": "mixers/Main/Sfx", "ignoreListenerPause": true}]})");
@@ -157,8 +162,9 @@ TEST_F(AudioFilesTest, ContentSetsEverySourceFieldIncludingTheMixerGroup) {
 
 TEST_F(AudioFilesTest, AnUnknownMixerGroupIsAContentError) {
     write("mixers/Main.mixer.json", R"({"groups": [{"name": "Master"}]})");
-    write("things/Speaker.json",
-          R"({"name": "Speaker", "components": [{"type": "AudioSource", "outputAudioMixerGroup": "mixers/Main/Music"}]})");
+    write(
+        "things/Speaker.json",
+        R"({"name": "Speaker", "components": [{"type": "AudioSource", "outputAudioMixerGroup": "mixers/Main/Music"}]})");
     LogCapture log;
     EXPECT_FALSE(engine.instantiate(engine.resources().load<Template>("things/Speaker"), {}));
     EXPECT_TRUE(log.contains("/components/0/outputAudioMixerGroup: no mixer group 'mixers/Main/Music'"));

@@ -20,7 +20,8 @@ TEST_F(SoundManagerTest, FirstRequestOnAFreshInstallCreatesTheManagerFromTheTemp
     EXPECT_EQ(SoundManager::GetMusicVolume(), 1.0f);
     EXPECT_EQ(SoundManager::GetSoundVolume(), 1.0f);
     EXPECT_EQ(SoundManager::GetVoiceVolume(), 1.0f);
-    EXPECT_FALSE(SoundManager::GetMusicMuted() || SoundManager::GetSoundMuted() || SoundManager::GetVoiceMuted());
+    EXPECT_FALSE(SoundManager::GetMusicMuted() || SoundManager::GetSoundMuted() ||
+                 SoundManager::GetVoiceMuted());
     ASSERT_TRUE(m.musicAudioMixerGroup && m.soundAudioMixerGroup && m.voiceAudioMixerGroup);
     EXPECT_EQ(m.musicAudioMixerGroup->name(), "Music");
     EXPECT_EQ(m.soundAudioMixerGroup->name(), "Sound");
@@ -59,7 +60,8 @@ TEST_F(SoundManagerTest, ASetterRewritesAllSixKeysWithoutFlushingAndAppliesToLiv
     EXPECT_EQ(store.getFloat("SM_SoundVolume"), 0.5f);
     EXPECT_EQ(store.getFloat("SM_MusicVolume"), 0.7f);
     EXPECT_EQ(store.getFloat("SM_VoiceVolume"), 1.0f);
-    for (const char* key : {"SM_MusicMute", "SM_SoundMute", "SM_VoiceMute"}) EXPECT_EQ(store.getInt(key, -1), 0) << key;
+    for (const char* key : {"SM_MusicMute", "SM_SoundMute", "SM_VoiceMute"})
+        EXPECT_EQ(store.getInt(key, -1), 0) << key;
     EXPECT_TRUE(store.hasPendingWrites()) << "the manager leaves flushing to the store's next flush";
 
     SoundManager::SetSoundMuted(true);
@@ -97,7 +99,8 @@ TEST_F(SoundManagerTest, ASecondManagerDestroysItselfAndRequestsKeepReachingTheF
     EXPECT_TRUE(other->isDestroying());
     frames(1);
     EXPECT_EQ(SoundManager::Instance(), &first);
-    EXPECT_FALSE(SoundManager::ApplicationIsQuitting()) << "a duplicate's removal is not the application ending";
+    EXPECT_FALSE(SoundManager::ApplicationIsQuitting())
+        << "a duplicate's removal is not the application ending";
 }
 
 TEST_F(SoundManagerTest, AfterTheManagerIsDestroyedEveryRequestWarnsAndDoesNothing) {
@@ -116,9 +119,10 @@ TEST_F(SoundManagerTest, AfterTheManagerIsDestroyedEveryRequestWarnsAndDoesNothi
     EXPECT_FALSE(SoundManager::IsVoicePlaying());
     EXPECT_FALSE(SoundManager::Instance());
     frames(2);
-    EXPECT_EQ(log.count("[Singleton] Instance 'SoundManager' already destroyed on application quit. Won't create "
-                        "again - returning null."),
-              7);
+    EXPECT_EQ(
+        log.count("[Singleton] Instance 'SoundManager' already destroyed on application quit. Won't create "
+                  "again - returning null."),
+        7);
     EXPECT_EQ(engine.entityCount(), entities);
     EXPECT_FALSE(store.hasKey("SM_MusicVolume"));
 }
@@ -130,7 +134,8 @@ struct SoundManagerWithoutTemplateTest : SoundManagerTest {
 
 TEST_F(SoundManagerWithoutTemplateTest, TheManagerIsCreatedWithDefaultsAndStillPlays) {
     SoundManager& m = manager();
-    EXPECT_TRUE(log.contains("template 'SoundManager/SoundManager' not found; creating the manager with default settings"));
+    EXPECT_TRUE(log.contains(
+        "template 'SoundManager/SoundManager' not found; creating the manager with default settings"));
     EXPECT_EQ(m.entity().name(), "SoundManager (singleton)");
     EXPECT_FALSE(m.musicAudioMixerGroup || m.soundAudioMixerGroup || m.voiceAudioMixerGroup);
     EXPECT_EQ(m.languageFolder, "");
@@ -145,7 +150,8 @@ TEST_F(SoundManagerWithoutTemplateTest, TheManagerIsCreatedWithDefaultsAndStillP
 /// A template that is there but broken: the content error is logged and the manager falls back.
 struct SoundManagerWithBrokenTemplateTest : SoundManagerTest {
     static std::string root() {
-        return (std::filesystem::temp_directory_path() / ("slowshot-sm-" + std::to_string(::getpid()))).string();
+        return (std::filesystem::temp_directory_path() / ("slowshot-sm-" + std::to_string(::getpid())))
+            .string();
     }
     SoundManagerWithBrokenTemplateTest() : SoundManagerTest({root(), SLOWSHOT_GENERATED_CONTENT_DIR}) {
         std::filesystem::create_directories(root() + "/SoundManager");
@@ -157,8 +163,10 @@ struct SoundManagerWithBrokenTemplateTest : SoundManagerTest {
 
 TEST_F(SoundManagerWithBrokenTemplateTest, TheProblemIsNamedAndTheManagerStillWorks) {
     SoundManager& m = manager();
-    EXPECT_TRUE(log.contains("SoundManager.json:/components/0/musicAudioMixerGroup: no mixer group 'SoundManager/Nope/Music'"));
-    EXPECT_TRUE(log.contains("creating the manager with default settings"));
+    EXPECT_TRUE(log.contains(
+        "SoundManager.json:/components/0/musicAudioMixerGroup: no mixer group 'SoundManager/Nope/Music'"));
+    EXPECT_TRUE(log.contains(
+        "template 'SoundManager/SoundManager' cannot be used; creating the manager with default settings"));
     frames(1);
     EXPECT_EQ(SoundManager::Instance(), &m);
     EXPECT_EQ(engine.entityCount(), 1u) << "nothing of the broken template is left behind";

@@ -111,7 +111,8 @@ TEST_F(SoundManagerTest, MusicPlaysOnInDeepSlowMotion) {
     engine.time().timeScale = 0.05f;
     frames(31);
     EXPECT_TRUE(audio().pause());
-    EXPECT_NEAR(manager().currentMusicSource()->time(), 31 * kFrame, 1e-4) << "requested before the first frame";
+    EXPECT_NEAR(manager().currentMusicSource()->time(), 31 * kFrame, 1e-4)
+        << "requested before the first frame";
 }
 
 TEST_F(SoundManagerTest, AMissingTrackStopsTheOldOneAndCountsAsCurrent) {

@@ -133,8 +133,8 @@ TEST_F(SoundManagerTest, TheGlobalPauseFollowsTheTimeScaleBelowOneTenth) {
         float timeScale;
         bool paused;
     };
-    for (Case c : {Case{1.0f, false}, Case{0.3f, false}, Case{0.1f, false}, Case{0.0999f, true}, Case{0.0f, true},
-                   Case{0.05f, true}, Case{1.0f, false}}) {
+    for (Case c : {Case{1.0f, false}, Case{0.3f, false}, Case{0.1f, false}, Case{0.0999f, true},
+                   Case{0.0f, true}, Case{0.05f, true}, Case{1.0f, false}}) {
         engine.time().timeScale = c.timeScale;
         manager();
         frames(1);
@@ -157,7 +157,8 @@ TEST_F(SoundManagerTest, DeepSlowMotionHoldsPausableAudioWhileMusicAndUnpausable
 
     engine.time().timeScale = 0.05f;
     frames(1);  // the manager turns the pause on in this frame's step
-    const double heldAt = held->time(), voiceAt = voice->time(), musicAt = music->time(), freeAt = free->time();
+    const double heldAt = held->time(), voiceAt = voice->time(), musicAt = music->time(),
+                 freeAt = free->time();
     frames(30);
     EXPECT_EQ(held->time(), heldAt);
     EXPECT_EQ(voice->time(), voiceAt);

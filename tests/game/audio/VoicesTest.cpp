@@ -47,7 +47,8 @@ TEST_F(SoundManagerTest, AKillStopsTheVoiceAtTheNextFrameAndDropsTheQueue) {
     EXPECT_FALSE(source("Voice: test_voice"));
     // The clean-up frame, then the next entry loads and plays.
     ASSERT_EQ(framesUntil(*this, "Voice: test_reply", 5), 2);
-    const int replyFrames = static_cast<int>(std::ceil(source("Voice: test_reply")->clip()->length() / kFrame));
+    const int replyFrames =
+        static_cast<int>(std::ceil(source("Voice: test_reply")->clip()->length() / kFrame));
     frames(replyFrames + 3);
     EXPECT_FALSE(source("Voice: test_voice")) << "the dropped entry never plays";
     EXPECT_FALSE(SoundManager::IsVoicePlaying());
