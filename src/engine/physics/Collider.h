@@ -29,6 +29,9 @@ public:
     float friction = 0.4f;
     /// Restitution: 0 stops dead, 1 bounces back at full speed.
     float bounciness = 0;
+    /// Colliders sharing a non-zero group never touch each other (the parts of one ragdoll); take a fresh
+    /// group from `PhysicsWorld::newGroup()`. Read when the shape is built.
+    int collisionGroup = 0;
 
     /// The body this collider moves with, or null when it has a static body of its own.
     RigidBody* attachedRigidBody() const { return owner_; }

@@ -202,6 +202,7 @@ void PhysicsSystem::build(Collider& c) {
     def.density = c.density;
     def.friction = c.friction;
     def.restitution = c.bounciness;
+    def.group = c.collisionGroup;
     def.layer = c.entity().layer();
     def.userData = reinterpret_cast<uintptr_t>(&c);
     BodyId body;

@@ -1,0 +1,51 @@
+#include "engine/skeleton/Bone.h"
+
+#include <cmath>
+
+#include "engine/skeleton/Skeleton.h"
+
+namespace engine {
+
+Bone::Bone(Skeleton& skeleton, const BoneData& data, int index, Bone* parent)
+    : skeleton_(&skeleton), data_(&data), index_(index), parent_(parent) {}
+
+void Bone::setLocalPosition(Vec2 p) {
+    x_ = p.x;
+    y_ = p.y;
+    skeleton_->transformsValid_ = false;
+}
+
+void Bone::setLocalRotation(float degrees) {
+    rotation_ = degrees;
+    skeleton_->transformsValid_ = false;
+}
+
+void Bone::setLocalScale(Vec2 s) {
+    scaleX_ = s.x;
+    scaleY_ = s.y;
+    skeleton_->transformsValid_ = false;
+}
+
+Affine2 Bone::localMatrix() const { return Affine2::fromTRS({x_, y_}, rotation_, {scaleX_, scaleY_}); }
+
+Affine2 Bone::currentTransform() const {
+    if (skeleton_->transformsValid_) return skeletonTransform_;
+    return parent_ ? parent_->currentTransform() * localMatrix() : localMatrix();
+}
+
+Vec2 Bone::skeletonPosition() const {
+    Affine2 t = currentTransform();
+    return {t.tx, t.ty};
+}
+
+void Bone::setSkeletonPosition(Vec2 p) {
+    Vec2 local = parent_ ? parent_->currentTransform().inverse().apply(p) : p;
+    setLocalPosition(local);
+}
+
+float Bone::skeletonRotation() const {
+    Affine2 t = currentTransform();
+    return std::atan2(t.b, t.a) * kRadToDeg;
+}
+
+}  // namespace engine

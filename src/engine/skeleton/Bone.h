@@ -1,0 +1,61 @@
+// One bone of a posed skeleton: its local pose (relative to its parent, as animations set it) and its
+// transform in skeleton space.
+//
+// Skeleton space is the local space of the entity that carries the skeleton: y up, before the entity's
+// own position, rotation and scale (a facing mirror included) take it into the world.
+#pragma once
+
+#include <string>
+
+#include "engine/core/Math.h"
+#include "engine/skeleton/SkeletonData.h"
+
+namespace engine {
+
+class Skeleton;
+
+class Bone {
+public:
+    Bone(Skeleton& skeleton, const BoneData& data, int index, Bone* parent);
+
+    const BoneData& data() const { return *data_; }
+    const std::string& name() const { return data_->name; }
+    int index() const { return index_; }
+    /// Null for the root bone.
+    Bone* parent() const { return parent_; }
+
+    /// Local pose relative to the parent bone: position (metres), rotation (degrees), scale.
+    Vec2 localPosition() const { return {x_, y_}; }
+    float localRotation() const { return rotation_; }
+    Vec2 localScale() const { return {scaleX_, scaleY_}; }
+    void setLocalPosition(Vec2 p);
+    void setLocalRotation(float degrees);
+    void setLocalScale(Vec2 s);
+
+    /// Position of the bone's origin in skeleton space, as the current local poses put it (computed on
+    /// demand when they changed since the last world update, e.g. inside the local-pose hook).
+    Vec2 skeletonPosition() const;
+    /// Moves the bone so its origin sits at `p` in skeleton space (changes its local position).
+    void setSkeletonPosition(Vec2 p);
+    /// Direction of the bone's x axis in skeleton space, degrees.
+    float skeletonRotation() const;
+    /// The bone's frame in skeleton space as of the last world update.
+    const Affine2& skeletonTransform() const { return skeletonTransform_; }
+    /// Skeleton-space position of the bone's tip (origin + length along x) as of the last world update.
+    Vec2 tip() const { return skeletonTransform_.apply({data_->length, 0}); }
+
+private:
+    friend class Skeleton;
+    Affine2 localMatrix() const;
+    Affine2 currentTransform() const;
+
+    Skeleton* skeleton_;
+    const BoneData* data_;
+    int index_;
+    Bone* parent_;
+    float x_ = 0, y_ = 0, rotation_ = 0, scaleX_ = 1, scaleY_ = 1;
+    Affine2 local_;
+    Affine2 skeletonTransform_;
+};
+
+}  // namespace engine

@@ -1,0 +1,77 @@
+// A posed instance of skeleton data: bones with local poses, IK constraints, skeleton-space transforms and
+// the list of shapes to draw.
+//
+// One update: `setToSetupPose()`, animations write local poses, hooks may move bones, then
+// `updateWorldTransforms()` applies the IK constraints (in their listed order) and computes every bone's
+// skeleton-space transform.
+#pragma once
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/skeleton/Bone.h"
+#include "engine/skeleton/SkeletonData.h"
+
+namespace engine {
+
+/// One shape to draw, in the world (or skeleton space, by the transform given to `collectDrawItems`).
+struct DrawItem {
+    const SlotData* slot = nullptr;
+    const ShapeAttachment* attachment = nullptr;
+    /// From the attachment's own frame (its x, y, rotation already applied) to the target space.
+    Affine2 transform;
+    Color color;
+    /// Slot index: lower draws first (behind).
+    int drawOrder = 0;
+};
+
+class Skeleton {
+public:
+    explicit Skeleton(std::shared_ptr<const SkeletonData> data);
+    Skeleton(const Skeleton&) = delete;
+    Skeleton& operator=(const Skeleton&) = delete;
+
+    const SkeletonData& data() const { return *data_; }
+    const std::shared_ptr<const SkeletonData>& dataPtr() const { return data_; }
+
+    /// Bones in data order (a parent before its children). Pointers stay valid for the skeleton's life.
+    std::vector<Bone>& bones() { return bones_; }
+    const std::vector<Bone>& bones() const { return bones_; }
+    /// The bone of this name, or null.
+    Bone* findBone(std::string_view name);
+
+    /// Every bone back to its setup pose.
+    void setToSetupPose();
+    /// Applies the IK constraints (while enabled) and computes every bone's skeleton-space transform.
+    void updateWorldTransforms();
+    /// Recomputes the transform of one bone from its parent's (ragdolls set bones in order this way).
+    void updateBoneTransform(Bone& bone);
+
+    /// IK on or off as a whole (a ragdoll switches it off while it drives the bones).
+    void setIkEnabled(bool enabled) { ikEnabled_ = enabled; }
+    bool ikEnabled() const { return ikEnabled_; }
+    /// Run-time mix 0..1 of constraint `index` (starts at the data's mix).
+    void setIkMix(size_t index, float mix);
+    float ikMix(size_t index) const { return index < ikMix_.size() ? ikMix_[index] : 0.0f; }
+
+    /// Appends a draw item for every slot with an attachment, mapping skeleton space by `toTarget`.
+    void collectDrawItems(const Affine2& toTarget, std::vector<DrawItem>& out) const;
+    /// Appends the outline of a shape (convex, counter-clockwise before any mirror) mapped by `transform`;
+    /// `segments` points per half circle.
+    static void outline(const ShapeAttachment& shape, const Affine2& transform, int segments, std::vector<Vec2>& out);
+
+private:
+    friend class Bone;
+    void applyIk(const IkConstraintData& c, float mix);
+    void recomputeFrom(size_t first);
+
+    std::shared_ptr<const SkeletonData> data_;
+    std::vector<Bone> bones_;
+    std::vector<float> ikMix_;
+    bool ikEnabled_ = true;
+    bool transformsValid_ = false;
+};
+
+}  // namespace engine
