@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "engine/audio/Audio.h"
 #include "engine/content/ContentLoader.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -13,6 +14,7 @@
 #include "engine/services/Services.h"
 #include "engine/services/ServicesSystem.h"
 #include "game/GameComponents.h"
+#include "game/audio/SoundManager.h"
 #include "game/flow/GameConstant.h"
 
 namespace app {
@@ -74,6 +76,10 @@ std::unique_ptr<engine::Engine> App::makeEngine() {
     engine->resources().setRoots({contentDir_, SLOWSHOT_GENERATED_CONTENT_DIR});
     engine::installContentLoading(*engine);
     game::registerGameComponents();
+    // Audio before any scene: its loaders must exist when the sound manager's template is read.
+    engine::Audio::install(*engine, options_.headless || options_.validateContent ? engine::AudioOutput::Silent
+                                                                                   : engine::AudioOutput::Device);
+    game::SoundManager::UseEngine(*engine);
 
     auto settings = engine::AdSdk::loadSettings(contentDir_ + "/ads.json");
     if (!settings.error.empty()) Log::error(settings.error);
@@ -105,6 +111,8 @@ int App::validateContent() {
     };
     collect("templates", false);
     collect("scenes", true);
+    auto soundManager = engine::checkTemplate(*engine, "SoundManager/SoundManager");
+    problems.insert(problems.end(), soundManager.begin(), soundManager.end());
     for (const auto& p : problems) std::printf("%s\n", p.text().c_str());
     if (problems.empty()) std::printf("content OK\n");
     return problems.empty() ? 0 : 1;
