@@ -6,6 +6,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/skeleton/Ragdoll2D.h"
+#include "engine/skeleton/SkeletonAnimation.h"
 #include "game/flow/GameConstant.h"
 #include "game/flow/GameController.h"
 #include "game/player/MathParabola.h"
@@ -30,16 +32,69 @@ void PlayerController::awake() {
     countShootDelay = shootDelay;
 }
 
-void PlayerController::init() {}
+void PlayerController::init() {
+    if (auto* old = get<engine::Ragdoll2D>()) engine().destroy(old);
+    playerSkeletonAnim = get<engine::SkeletonAnimation>();
+    if (!playerSkeletonAnim) {
+        Log::error("PlayerController on '" + entity().name() + "': no SkeletonAnimation to dress");
+        return;
+    }
+    int id = GameConstant::getEquipedCharacter();
+    if (id < 0 || static_cast<size_t>(id) >= characterSkeletons.size() || !characterSkeletons[static_cast<size_t>(id)]) {
+        // A save from a build with more characters, or a broken one: dress as character 0 rather than crash.
+        Log::error("PlayerController: no skeleton for equipped character " + std::to_string(id) + " (" +
+                   std::to_string(characterSkeletons.size()) + " characters); using character 0");
+        id = 0;
+    }
+    if (!characterSkeletons.empty()) playerSkeletonAnim->setSkeletonData(characterSkeletons[static_cast<size_t>(id)]);
+    gunHand = playerSkeletonAnim->findBone("hand2");
+    gunNose = playerSkeletonAnim->findBone("Gun");
+    faceIK = playerSkeletonAnim->findBone("face");
+    if (!gunHand || !gunNose || !faceIK)
+        Log::error("PlayerController: the skeleton of character " + std::to_string(id) +
+                   " lacks one of the bones hand2, Gun, face");
 
-void PlayerController::animIdle() {}
-void PlayerController::animRun() {}
-void PlayerController::animJump() {}
-void PlayerController::animJumpLookdown() {}
-void PlayerController::animSlide() {}
-void PlayerController::animReload() {}
-void PlayerController::animJump360(float) {}
-void PlayerController::animJump360BackWard(float) {}
+    auto* ragdoll = entity().add<engine::Ragdoll2D>();
+    ragdoll->rootMass = kRagdollRootMass;
+    ragdoll->rotationLimit = kRagdollRotationLimit;
+    ragdoll->massFalloffFactor = kRagdollMassFalloff;
+    ragdoll->startingBoneName = "root";
+    ragdoll->disableIK = true;
+    ragdoll->colliderLayer = "Player";
+    ragdoll->stopBoneNames.push_back("Gun");
+    ragdoll2D = ragdoll;
+}
+
+void PlayerController::play(float speed, int track, const std::string& name, bool loop) {
+    engine::SkeletonAnimation* anim = playerSkeletonAnim.get();
+    if (!anim) return;  // reported by init
+    anim->timeScale = speed;
+    anim->setAnimation(track, name, loop);
+}
+
+void PlayerController::animIdle() { play(1, 0, idleAnimName, true); }
+
+void PlayerController::animRun() {
+    engine::SkeletonAnimation* anim = playerSkeletonAnim.get();
+    if (!anim) return;
+    anim->timeScale = 1;
+    const engine::TrackEntry* playing = anim->current(0);
+    if (playing && playing->name() == runAnimName) return;
+    anim->setAnimation(0, runAnimName, true);
+}
+
+void PlayerController::animJump() { play(1, 0, jumpAnimName, false); }
+void PlayerController::animJumpLookdown() { play(1, 0, jumpLookdownName, false); }
+void PlayerController::animSlide() { play(1, 0, slideAnimName, false); }
+void PlayerController::animReload() { play(1, 1, reloadAnimName, false); }
+namespace {
+// A somersault animation is 3 s long; at 3 / time it lasts the node's action time. A time of 0 would give an
+// infinite speed, which the animation clock cannot take: a millisecond stands in for "at once".
+float somersaultSpeed(float time) { return 3 / std::max(time, 0.001f); }
+}  // namespace
+
+void PlayerController::animJump360(float time) { play(somersaultSpeed(time), 0, jump360AnimName, false); }
+void PlayerController::animJump360BackWard(float time) { play(somersaultSpeed(time), 0, jump360BackWard, false); }
 
 void PlayerController::setPlayerFacingRight(bool facingRight) {
     isFacingRight = facingRight;
@@ -92,11 +147,13 @@ void PlayerController::changePlayerAction(Node& current, Node& next) {
 void PlayerController::playerDead() {
     IsDead = true;
     if (auto* box = entity().get<engine::BoxCollider>()) engine().destroy(box);
+    if (ragdoll2D) ragdoll2D->apply();
     if (gameController) gameController->loseGame();
 }
 
 void PlayerController::registerType() {
     engine::TypeBuilder<PlayerController>("PlayerController")
+        .field("characterSkeletons", &PlayerController::characterSkeletons)
         .field("idleAnimName", &PlayerController::idleAnimName)
         .field("runAnimName", &PlayerController::runAnimName)
         .field("jumpAnimName", &PlayerController::jumpAnimName)

@@ -17,6 +17,13 @@
 #include "engine/core/Template.h"
 #include "game/flow/Node.h"
 
+namespace engine {
+class Bone;
+class Ragdoll2D;
+class SkeletonAnimation;
+class SkeletonData;
+}  // namespace engine
+
 namespace game {
 
 class GameController;
@@ -28,6 +35,13 @@ public:
     /// Fixed physics step outside shooting phases, seconds.
     static constexpr float kDefaultFixedDeltaTime = 0.02f;
 
+    /// Settings of the ragdoll that `init` adds: see Ragdoll2D.
+    static constexpr float kRagdollRootMass = 10;
+    static constexpr float kRagdollRotationLimit = 20;
+    static constexpr float kRagdollMassFalloff = 0.01f;
+
+    /// One skeleton per playable character, indexed by character id.
+    std::vector<std::shared_ptr<const engine::SkeletonData>> characterSkeletons;
     /// Name of the idle animation.
     std::string idleAnimName = "idle";
     /// Name of the run animation.
@@ -44,12 +58,16 @@ public:
     std::string slideAnimName = "slide";
     /// Name of the reload animation.
     std::string reloadAnimName = "reload";
+    /// The entity's own skeletal animation, found at `init`.
+    engine::Ref<engine::SkeletonAnimation> playerSkeletonAnim;
     /// The scene controller, found through the entity tagged "GameController" when created.
     engine::Ref<GameController> gameController;
     /// Last facing set by `setPlayerFacingRight`.
     bool isFacingRight = true;
     /// Running speed on straight legs, world units per second of game time.
     float playerSpeed = 5;
+    /// The ragdoll that takes over the skeleton at death, added at `init`.
+    engine::Ref<engine::Ragdoll2D> ragdoll2D;
     /// The entity whose position the camera follows.
     engine::Ref<engine::Entity> camPosition;
     /// Progress of the current jump, 0 to 1.
@@ -58,6 +76,12 @@ public:
     engine::Ref<Node> currentNode;
     /// The node at which the current leg ends.
     engine::Ref<Node> nextNode;
+    /// The bone "hand2", moved toward the aim point while aiming; found at `init`, valid until the next.
+    engine::Bone* gunHand = nullptr;
+    /// The bone "face", moved toward the aim point while aiming.
+    engine::Bone* faceIK = nullptr;
+    /// The bone "Gun"; bullets leave from its position.
+    engine::Bone* gunNose = nullptr;
     /// The aim pivot; its rotation is the aim angle.
     engine::Ref<engine::Entity> aimRotation;
     /// A point that turns with the aim pivot; pivot to point is the aim direction.
@@ -117,6 +141,10 @@ public:
 
     /// Makes the class loadable from content as "PlayerController".
     static void registerType();
+
+private:
+    /// Sets the playback speed, then `name` on `track`; nothing without a skeleton (reported by `init`).
+    void play(float speed, int track, const std::string& name, bool loop);
 };
 
 }  // namespace game

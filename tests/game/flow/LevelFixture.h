@@ -19,6 +19,7 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/skeleton/SkeletonSystem.h"
 #include "engine/services/Services.h"
 #include "engine/ui/UiTypes.h"
 #include "game/GameComponents.h"
@@ -108,6 +109,29 @@ protected:
         game::SoundManager::UseEngine(*world);
     }
 
+    /// Physics (layers Default and Player) and skeletons for the engine, and "skeletons/hero": the bones the
+    /// player needs and every animation the player controller plays, the somersaults 3 s long.
+    void withSkeletons() {
+        write("physics.json", {{"layers", {"Default", "Player"}}});
+        Json animations = Json::object();
+        for (const char* name : {"idle", "run", "jump", "jumpLookdown", "slide", "reload", "Shoot"})
+            animations[name] = {{"duration", 0.5}, {"bones", {{"body", {{"rotate", {{{"time", 0}, {"angle", 5}}}}}}}}};
+        for (const char* name : {"jump360", "jump360Backward"})
+            animations[name] = {{"duration", 3}, {"bones", {{"body", {{"rotate", {{{"time", 0}, {"angle", 0}}, {{"time", 3}, {"angle", 360}}}}}}}}};
+        write("skeletons/hero.json",
+              {{"bones",
+                {{{"name", "root"}, {"length", 0.3}},
+                 {{"name", "body"}, {"parent", "root"}, {"y", 0.3}, {"rotation", 90}, {"length", 0.6}},
+                 {{"name", "hand2"}, {"parent", "body"}, {"x", 0.4}, {"y", -0.3}},
+                 {{"name", "Gun"}, {"parent", "body"}, {"x", 0.4}, {"y", -0.4}, {"length", 0.2}},
+                 {{"name", "face"}, {"parent", "body"}, {"x", 0.7}}}},
+               {"animations", animations}});
+        engine::PhysicsSystem::install(*world);
+        engine::SkeletonSystem::install(*world);
+        engine::SkeletonSystem::registerTypes();
+        dressed = true;
+    }
+
     void write(const std::string& path, const Json& j) {
         std::filesystem::create_directories((root / path).parent_path());
         std::ofstream(root / path) << j.dump(2);
@@ -136,6 +160,14 @@ protected:
         for (auto& [k, v] : controllerFields.items()) controller[k] = v;
         Json player = {{"type", "PlayerController"}, {"playerSpeed", 5}, {"camPosition", "anchor"}};
         for (auto& [k, v] : playerFields.items()) player[k] = v;
+        Json playerComponents = {player};
+        if (dressed) {
+            player["characterSkeletons"] = {"skeletons/hero"};
+            // The skeleton comes first so that it is set up before the controller dresses it.
+            playerComponents = {{{"type", "SkeletonAnimation"}, {"skeletonData", "skeletons/hero"}},
+                                {{"type", "BoxCollider"}, {"size", {0.6, 1.2}}},
+                                player};
+        }
         Json scene = {
             {"entities",
              {{{"name", "GameController"}, {"tag", "GameController"}, {"components", {controller}}},
@@ -143,7 +175,8 @@ protected:
               {{"name", "Player"},
                {"tag", "Player"},
                {"position", {-9, -1.1}},
-               {"components", {player}},
+               {"layer", dressed ? "Player" : "Default"},
+               {"components", playerComponents},
                {"children", {{{"name", "CamAnchor"}, {"id", "anchor"}, {"position", {2, 1}}}}}},
               {{"name", "Camera"},
                {"id", "camera"},
@@ -210,6 +243,7 @@ protected:
     engine::Analytics analytics;
     engine::AdSdk ads{engine::AdSettings{"0123abcd", 1.0f, 0.0f, 1}};
     std::unique_ptr<engine::Engine> world;
+    bool dressed = false;
 };
 
 }  // namespace fixture
