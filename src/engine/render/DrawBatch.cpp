@@ -88,6 +88,10 @@ void DrawBatch::sprite(const Sprite& s, const Affine2& toScreen, const float r[4
 
     SDL_Texture* tex = atlas_.texture(s.page);
     SDL_Color c = toSdlColor(tint);
+    // Without rotation the cell edges are put on whole pixels: neighbouring cells then meet exactly,
+    // also where SDL's software renderer draws each cell as a blit with rounded edges.
+    bool axisAligned = toScreen.b == 0 && toScreen.c == 0 && s.sliced();
+    auto snap = [&](Vec2 p) { return axisAligned ? Vec2{std::round(p.x), std::round(p.y)} : p; };
     int cols = s.sliced() ? 3 : 1, rows = s.sliced() ? 3 : 1;
     for (int iy = 0; iy < rows; ++iy) {
         for (int ix = 0; ix < cols; ++ix) {
@@ -99,8 +103,8 @@ void DrawBatch::sprite(const Sprite& s, const Affine2& toScreen, const float r[4
             if (lo_x >= hi_x || lo_y >= hi_y) continue;
             auto u = [&](float x) { return ex1 == ex0 ? us[ax] : us[ax] + (us[bx] - us[ax]) * (x - ex0) / (ex1 - ex0); };
             auto v = [&](float y) { return ey1 == ey0 ? vs[ay] : vs[ay] + (vs[by] - vs[ay]) * (y - ey0) / (ey1 - ey0); };
-            Vec2 p[4] = {toScreen.apply({lo_x, hi_y}), toScreen.apply({hi_x, hi_y}), toScreen.apply({hi_x, lo_y}),
-                         toScreen.apply({lo_x, lo_y})};
+            Vec2 p[4] = {snap(toScreen.apply({lo_x, hi_y})), snap(toScreen.apply({hi_x, hi_y})),
+                         snap(toScreen.apply({hi_x, lo_y})), snap(toScreen.apply({lo_x, lo_y}))};
             Vec2 uv[4] = {{u(lo_x), v(hi_y)}, {u(hi_x), v(hi_y)}, {u(hi_x), v(lo_y)}, {u(lo_x), v(lo_y)}};
             quad(tex, p, uv, c);
         }

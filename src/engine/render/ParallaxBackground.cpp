@@ -89,7 +89,7 @@ std::vector<Vec2> ParallaxLayer::outline(float from, float to) const {
 void ParallaxBackground::draw(const RenderContext& ctx) {
     const CameraView& cam = ctx.camera;
     float sw = static_cast<float>(cam.screenWidth), sh = static_cast<float>(cam.screenHeight);
-    ctx.batch.mesh({{0, 0}, {sw, 0}, {sw, sh}, {0, sh}}, {skyTop, skyTop, skyBottom, skyBottom}, {0, 1, 2, 0, 2, 3});
+    if (sky) ctx.batch.mesh({{0, 0}, {sw, 0}, {sw, sh}, {0, sh}}, {skyTop, skyTop, skyBottom, skyBottom}, {0, 1, 2, 0, 2, 3});
 
     float ppu = cam.pixelsPerUnit();
     Vec2 centre{sw * 0.5f, sh * 0.5f};
@@ -126,6 +126,7 @@ void ParallaxBackground::draw(const RenderContext& ctx) {
 
 void ParallaxBackground::registerType() {
     TypeBuilder<ParallaxBackground>("ParallaxBackground")
+        .field("sky", &ParallaxBackground::sky)
         .field("skyTop", &ParallaxBackground::skyTop)
         .field("skyBottom", &ParallaxBackground::skyBottom)
         .field("sun", &ParallaxBackground::sun)

@@ -34,6 +34,8 @@ class ParallaxBackground : public Renderable {
 public:
     ParallaxBackground() { sortingOrder = -1000; }
 
+    /// Paints the sky gradient over the whole screen; off when a sky picture lies behind.
+    bool sky = true;
     Color skyTop = Color::rgb(0x8ecae6);
     Color skyBottom = Color::rgb(0xfdf0d5);
     bool sun = true;
