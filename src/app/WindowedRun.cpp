@@ -7,7 +7,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTypes.h"
-#include "engine/ui/TextCache.h"
+#include "engine/render/TextCache.h"
 #include "engine/ui/UISystem.h"
 #include "engine/ui/UiTypes.h"
 

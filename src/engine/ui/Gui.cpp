@@ -1,7 +1,7 @@
 #include "engine/ui/Gui.h"
 
 #include "engine/render/DrawBatch.h"
-#include "engine/ui/TextCache.h"
+#include "engine/render/TextCache.h"
 
 namespace engine {
 

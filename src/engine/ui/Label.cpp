@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/render/DrawBatch.h"
-#include "engine/ui/TextCache.h"
+#include "engine/render/TextCache.h"
 #include "engine/ui/WidgetFields.h"
 
 namespace engine {

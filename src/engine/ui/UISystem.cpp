@@ -6,7 +6,7 @@
 #include "engine/input/Input.h"
 #include "engine/ui/Clickable.h"
 #include "engine/ui/Gui.h"
-#include "engine/ui/TextCache.h"
+#include "engine/render/TextCache.h"
 #include "engine/ui/UICanvas.h"
 #include "engine/ui/Widget.h"
 

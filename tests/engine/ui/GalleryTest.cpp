@@ -14,7 +14,7 @@
 #include "engine/render/RenderWindow.h"
 #include "engine/skeleton/SkeletonSystem.h"
 #include "engine/ui/Label.h"
-#include "engine/ui/TextCache.h"
+#include "engine/render/TextCache.h"
 #include "engine/ui/UISystem.h"
 #include "engine/ui/UiTypes.h"
 #include "engine/ui/Widget.h"

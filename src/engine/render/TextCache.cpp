@@ -1,4 +1,4 @@
-#include "engine/ui/TextCache.h"
+#include "engine/render/TextCache.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
