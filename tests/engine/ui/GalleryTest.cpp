@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 #include <string>
 
 #include "engine/content/ContentLoader.h"
@@ -14,6 +15,7 @@
 #include "engine/render/RenderWindow.h"
 #include "engine/skeleton/SkeletonSystem.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/SpriteWidget.h"
 #include "engine/render/TextCache.h"
 #include "engine/ui/UISystem.h"
 #include "engine/ui/UiTypes.h"
@@ -97,3 +99,21 @@ TEST_P(GalleryTest, EveryElementIsOnScreenAndTheFrameIsSaved) {
 INSTANTIATE_TEST_SUITE_P(Screens, GalleryTest,
                          ::testing::Values(std::pair{1280, 720}, std::pair{2400, 1080}, std::pair{1024, 768}),
                          [](const auto& p) { return std::to_string(p.param.first) + "x" + std::to_string(p.param.second); });
+
+TEST(GalleryAtlasTest, ShowsEverySpriteOfTheAtlas) {
+    LogCapture log;
+    Gallery g(1280, 720);
+    ASSERT_TRUE(g.window.isOpen());
+    g.root->setActive(false);
+    Entity* sheet = g.engine.instantiate(g.engine.resources().load<Template>("gallery/Atlas"), {0, 0, 0});
+    ASSERT_NE(sheet, nullptr);
+    g.render->requestScreenshot(std::string(SLOWSHOT_BINARY_DIR) + "/gallery_atlas_1280x720.png", 2);
+    for (int i = 0; i < 3; ++i) g.engine.step(1.0 / 60.0);
+    EXPECT_TRUE(g.render->screenshotOk());
+    std::set<std::string> shown;
+    for (SpriteWidget* w : sheet->getAllInChildren<SpriteWidget>()) shown.insert(w->sprite);
+    for (const std::string& name : g.render->atlas().names()) {
+        if (name != SpriteAtlas::kWhite) EXPECT_TRUE(shown.count(name)) << name << " is missing from gallery/Atlas";
+    }
+    for (const LogLine& line : log.lines()) EXPECT_NE(line.level, LogLevel::Error) << line.text;
+}
