@@ -109,6 +109,7 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
     struct JointSlot {
         b2RevoluteJoint* joint = nullptr;
         uint32_t generation = 1;
+        uint64_t sequence = 0;  // creation order: a ragdoll makes a parent's joint before its children's
     };
 
     b2World world;
@@ -119,6 +120,9 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
     std::vector<ColliderSlot> colliders;
     std::vector<JointSlot> joints;
     std::vector<uint32_t> freeBodies, freeColliders, freeJoints;
+    std::vector<uint32_t> jointOrder;  // live joints by sequence, rebuilt when joints come or go
+    bool jointOrderDirty = false;
+    uint64_t jointSequence = 0;
     std::vector<uint32_t> triggers;  // slot indices of trigger colliders
     std::vector<uint64_t> pairs, current;
     std::vector<CollisionEvent> collisionEvents;
@@ -358,6 +362,43 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
         pairs.swap(current);
     }
 
+    // Box2D's continuous collision moves a body to its time of impact without its joints, which can push a
+    // limited joint far past its limit at a hard landing. After each step every joint past its limit (by more
+    // than the solver's own slop) has the body below it, and everything hanging from that body, turned back
+    // about the joint's anchor.
+    void enforceJointLimits() {
+        if (jointOrderDirty) {
+            jointOrder.clear();
+            for (uint32_t i = 0; i < joints.size(); ++i)
+                if (joints[i].joint) jointOrder.push_back(i);
+            std::sort(jointOrder.begin(), jointOrder.end(),
+                      [&](uint32_t x, uint32_t y) { return joints[x].sequence < joints[y].sequence; });
+            jointOrderDirty = false;
+        }
+        std::vector<b2Body*> stack, done;
+        for (uint32_t i : jointOrder) {
+            b2RevoluteJoint* j = joints[i].joint;
+            float angle = j->GetJointAngle();
+            float target = std::clamp(angle, j->GetLowerLimit() - b2_angularSlop, j->GetUpperLimit() + b2_angularSlop);
+            if (target == angle) continue;
+            float delta = target - angle;
+            b2Rot r(delta);
+            b2Vec2 pivot = j->GetBodyA()->GetWorldPoint(j->GetLocalAnchorA());
+            stack.assign(1, j->GetBodyB());
+            done.clear();
+            while (!stack.empty()) {
+                b2Body* b = stack.back();
+                stack.pop_back();
+                if (std::find(done.begin(), done.end(), b) != done.end()) continue;
+                done.push_back(b);
+                b->SetTransform(pivot + b2Mul(r, b->GetPosition() - pivot), b->GetAngle() + delta);
+                for (b2JointEdge* je = b->GetJointList(); je; je = je->next)
+                    if (je->joint->GetBodyA() == b) stack.push_back(je->other);
+            }
+            j->GetBodyB()->SetAngularVelocity(j->GetBodyA()->GetAngularVelocity());
+        }
+    }
+
     struct RayQuery : b2RayCastCallback {
         Impl* impl;
         LayerMask mask;
@@ -435,6 +476,7 @@ void PhysicsWorld::destroyBody(BodyId id) {
         j.joint = nullptr;
         ++j.generation;
         impl_->freeJoints.push_back(ji);
+        impl_->jointOrderDirty = true;
     }
     for (uint32_t c : s->colliders) impl_->freeCollider(c);
     impl_->world.DestroyBody(s->body);
@@ -672,6 +714,8 @@ JointId PhysicsWorld::createRevoluteJoint(BodyId a, BodyId b, Vec2 worldAnchor, 
     jd.userData.pointer = index;
     Impl::JointSlot& j = impl_->joints[index];
     j.joint = static_cast<b2RevoluteJoint*>(impl_->world.CreateJoint(&jd));
+    j.sequence = ++impl_->jointSequence;
+    impl_->jointOrderDirty = true;
     return {index, j.generation};
 }
 
@@ -682,6 +726,7 @@ void PhysicsWorld::destroyJoint(JointId id) {
     j.joint = nullptr;
     ++j.generation;
     impl_->freeJoints.push_back(id.index);
+    impl_->jointOrderDirty = true;
 }
 
 bool PhysicsWorld::isValid(JointId id) const {
@@ -695,7 +740,10 @@ float PhysicsWorld::jointAngle(JointId id) const {
 
 void PhysicsWorld::step(float dt) {
     impl_->collisionEvents.clear();
-    if (dt > 0) impl_->world.Step(dt, impl_->velocityIterations, impl_->positionIterations);
+    if (dt > 0) {
+        impl_->world.Step(dt, impl_->velocityIterations, impl_->positionIterations);
+        impl_->enforceJointLimits();
+    }
     impl_->updateTriggers();
 }
 

@@ -220,7 +220,8 @@ public:
 
     // ---- Joints ----
     /// A revolute joint at a world anchor whose relative angle stays within [lower, upper] degrees of the
-    /// angle the two bodies have now. The two bodies do not collide with each other.
+    /// angle the two bodies have now (give or take Box2D's 2 degree slop, after every step, hard landings
+    /// included). The two bodies do not collide with each other. Make a parent's joint before its children's.
     JointId createRevoluteJoint(BodyId a, BodyId b, Vec2 worldAnchor, float lowerDegrees, float upperDegrees);
     void destroyJoint(JointId joint);
     bool isValid(JointId joint) const;

@@ -1,0 +1,150 @@
+#include "SkeletonFixture.h"
+
+#include "engine/core/Log.h"
+#include "engine/skeleton/AnimationState.h"
+#include "engine/skeleton/Skeleton.h"
+
+namespace test {
+namespace {
+
+struct Posed {
+    std::shared_ptr<const SkeletonData> data = load(kArm);
+    Skeleton skeleton{data};
+    AnimationState state{data};
+    Bone& upper = *skeleton.findBone("upper");
+    Bone& lower = *skeleton.findBone("lower");
+
+    Posed() {
+        state.defaultMix = 0;
+        skeleton.setIkEnabled(false);
+    }
+    void advance(float dt) {
+        state.update(dt);
+        skeleton.setToSetupPose();
+        state.apply(skeleton);
+        skeleton.updateWorldTransforms();
+    }
+};
+
+struct SampleCase {
+    const char* animation;
+    float time;
+    float rotation;
+};
+
+// At keys the key's value; between them the curve's: linear halfway is half, stepped holds the first key,
+// the symmetric ease-in-out bezier is half at halfway and slower than linear near the start.
+TEST(Timelines, SampledAtAndBetweenKeys) {
+    const SampleCase cases[] = {
+        {"linear", 0, 0},     {"linear", 0.5f, 45},     {"linear", 1, 90},     {"linear", 0.25f, 22.5f},
+        {"stepped", 0, 0},    {"stepped", 0.99f, 0},    {"stepped", 1, 90},
+        {"bezier", 0, 0},     {"bezier", 0.5f, 45},     {"bezier", 1, 90},
+    };
+    for (const SampleCase& c : cases) {
+        Posed p;
+        p.state.setAnimation(0, c.animation, false);
+        p.advance(c.time);
+        EXPECT_NEAR(p.upper.localRotation(), c.rotation, 0.01f) << c.animation << " at " << c.time;
+    }
+    Posed early;
+    early.state.setAnimation(0, "bezier", false);
+    early.advance(0.2f);
+    EXPECT_LT(early.upper.localRotation(), 0.2f * 90 - 5) << "ease-in starts slower than linear";
+    EXPECT_GT(early.upper.localRotation(), 0);
+}
+
+TEST(Timelines, TranslationAddsAndScaleMultipliesTheSetupPose) {
+    Posed p;
+    p.state.setAnimation(0, "move", false);
+    p.advance(1);
+    EXPECT_NEAR(p.upper.localPosition().x, 1, 1e-5);    // setup 0 + half of 2
+    EXPECT_NEAR(p.upper.localPosition().y, 0.5f, 1e-5);  // setup 1 + half of -1
+    EXPECT_NEAR(p.upper.localScale().x, 2, 1e-5);
+    EXPECT_NEAR(p.lower.tip().x, 1 + 2 * 2, 1e-4);       // the scaled upper arm carries the lower one
+    p.advance(5);                                        // past the end a non-looping entry holds its end
+    EXPECT_NEAR(p.upper.localScale().x, 3, 1e-5);
+}
+
+TEST(Timelines, LoopingWrapsAndPlaybackSpeedScalesTime) {
+    Posed p;
+    p.state.setAnimation(0, "linear", true);
+    p.advance(1.5f);
+    EXPECT_NEAR(p.upper.localRotation(), 45, 0.01f);
+    p.state.timeScale = 3;
+    p.advance(0.1f);  // 0.3 s of animation
+    EXPECT_NEAR(p.upper.localRotation(), 72, 0.01f);
+}
+
+TEST(AnimationState, QueuedEntryFollowsAfterItsDelay) {
+    Posed p;
+    p.state.setAnimation(0, "short", false);  // 0.5 s
+    p.state.addAnimation(0, "linear", true, 0.25f);
+    p.advance(0.6f);
+    EXPECT_EQ(p.state.current(0)->name(), "short");
+    EXPECT_TRUE(p.state.current(0)->isComplete());
+    p.advance(0.25f);  // 0.85 s: "linear" began at 0.75 s and has played 0.1 s
+    ASSERT_EQ(p.state.current(0)->name(), "linear");
+    EXPECT_NEAR(p.state.current(0)->time, 0.1f, 1e-5);
+    EXPECT_NEAR(p.upper.localRotation(), 9, 0.01f);
+
+    // With no delay the next entry starts right at the end, even within one long update.
+    Posed q;
+    q.state.setAnimation(0, "short", false);
+    q.state.addAnimation(0, "stepped", false, 0);
+    q.state.addAnimation(0, "linear", false, 0);
+    q.advance(0.5f + 1 + 0.5f);
+    EXPECT_EQ(q.state.current(0)->name(), "linear");
+    EXPECT_NEAR(q.state.current(0)->time, 0.5f, 1e-5);
+    // Setting an animation drops what was queued.
+    q.state.addAnimation(0, "short", false, 0);
+    q.state.setAnimation(0, "bezier", false);
+    q.advance(3);
+    EXPECT_EQ(q.state.current(0)->name(), "bezier");
+}
+
+TEST(AnimationState, HigherTrackOverridesOnlyTheBonesItKeys) {
+    Posed p;
+    p.state.setAnimation(0, "linear", false);
+    p.state.setAnimation(1, "short", false);  // keys the lower arm only
+    p.advance(0.5f);
+    EXPECT_NEAR(p.upper.localRotation(), 45, 0.01f);
+    EXPECT_NEAR(p.lower.localRotation(), 10, 0.01f);
+    p.state.setAnimation(1, "stepped", false);  // now track 1 keys the upper arm: it wins there
+    p.advance(0.1f);
+    EXPECT_NEAR(p.upper.localRotation(), 0, 0.01f);
+    EXPECT_NEAR(p.lower.localRotation(), 0, 0.01f);
+    p.state.clearTrack(1);
+    p.advance(0);
+    EXPECT_NEAR(p.upper.localRotation(), 54, 0.01f);
+}
+
+TEST(AnimationState, ReplacingAnEntryMixesOverTheDefaultMix) {
+    Posed p;
+    p.state.defaultMix = 0.2f;
+    p.state.setAnimation(0, "short", true);  // lower arm at 10
+    p.advance(0.1f);
+    p.state.setAnimation(0, "linear", false);  // keys the upper arm, not the lower one
+    p.advance(0.1f);
+    EXPECT_NEAR(p.upper.localRotation(), 9 * 0.5f, 0.01f);  // half way into "linear" (at 9 degrees)
+    EXPECT_NEAR(p.lower.localRotation(), 5, 0.01f);         // half way back from 10 to its setup 0
+    p.advance(0.15f);
+    EXPECT_NEAR(p.upper.localRotation(), 22.5f, 0.01f);
+    EXPECT_NEAR(p.lower.localRotation(), 0, 0.01f);
+}
+
+TEST(AnimationState, UnknownAnimationOrTrackIsAnErrorAndChangesNothing) {
+    Posed p;
+    p.state.setAnimation(0, "linear", true);
+    LogCapture log;
+    EXPECT_FALSE(p.state.setAnimation(0, "nope", true));
+    EXPECT_FALSE(p.state.addAnimation(0, "nope", true, 0));
+    EXPECT_FALSE(p.state.setAnimation(AnimationState::kMaxTracks, "linear", true));
+    EXPECT_FALSE(p.state.setAnimation(-1, "linear", true));
+    EXPECT_EQ(log.count("'test.json' has no animation 'nope'"), 2);
+    EXPECT_TRUE(log.contains("track 8"));
+    EXPECT_EQ(p.state.current(0)->name(), "linear");
+    EXPECT_EQ(p.state.current(-1), nullptr);
+}
+
+}  // namespace
+}  // namespace test
