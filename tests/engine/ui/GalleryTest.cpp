@@ -1,8 +1,8 @@
 // The gallery: every widget, atlas sprite family and a posed character, loaded from content and drawn at
 // a desktop and a phone resolution. Its screenshots are written to the build folder for review.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -12,7 +12,6 @@
 #include "engine/input/Input.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTypes.h"
-#include "engine/render/RenderWindow.h"
 #include "engine/skeleton/SkeletonSystem.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/SpriteWidget.h"
@@ -25,22 +24,20 @@ using namespace engine;
 
 namespace {
 
+// Drawn by SDL's software renderer into a memory surface: the same pixels on every machine, and no video
+// driver to start.
 struct Gallery {
-    RenderWindow window;
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
     Engine engine;
     RenderSystem* render = nullptr;
     UISystem* ui = nullptr;
     Entity* root = nullptr;
 
     Gallery(int width, int height) {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        RenderWindowDef def;
-        def.width = width;
-        def.height = height;
-        def.hidden = true;
-        // Pinned to the software renderer: the same pixels on every machine.
-        def.software = true;
-        if (!window.open(def)) return;
+        surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+        if (!renderer) return;
         engine.resources().setRoots({SLOWSHOT_CONTENT_DIR});
         installContentLoading(engine);
         registerRenderTypes();
@@ -48,7 +45,7 @@ struct Gallery {
         SkeletonSystem::registerTypes();
         SkeletonSystem::install(engine);
         engine.addSystem<Input>();
-        render = &engine.addSystem<RenderSystem>(window.renderer());
+        render = &engine.addSystem<RenderSystem>(renderer);
         ui = &engine.addSystem<UISystem>();
         render->loadAtlas(std::string(SLOWSHOT_CONTENT_DIR) + "/sprites.json");
         root = engine.instantiate(engine.resources().load<Template>("gallery/Gallery"), {0, 0, 0});
@@ -56,7 +53,10 @@ struct Gallery {
     ~Gallery() {
         if (render) render->atlas().releaseTextures();
         if (ui && ui->textCache()) ui->textCache()->clear();
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (surface) SDL_FreeSurface(surface);
     }
+    bool ready() const { return renderer != nullptr; }
 };
 
 }  // namespace
@@ -67,7 +67,7 @@ TEST_P(GalleryTest, EveryElementIsOnScreenAndTheFrameIsSaved) {
     auto [w, h] = GetParam();
     LogCapture log;
     Gallery g(w, h);
-    ASSERT_TRUE(g.window.isOpen());
+    ASSERT_TRUE(g.ready());
     ASSERT_NE(g.root, nullptr);
     std::string path = std::string(SLOWSHOT_BINARY_DIR) + "/gallery_" + std::to_string(w) + "x" + std::to_string(h) + ".png";
     g.render->requestScreenshot(path, 3);
@@ -76,7 +76,7 @@ TEST_P(GalleryTest, EveryElementIsOnScreenAndTheFrameIsSaved) {
     for (const LogLine& line : log.lines()) EXPECT_NE(line.level, LogLevel::Error) << line.text;
 
     int ow = 0, oh = 0;
-    g.window.outputSize(ow, oh);
+    g.render->screenSize(ow, oh);
     int widgets = 0;
     for (const UISystem::Item& item : g.ui->layout(ow, oh)) {
         if (!item.widget) continue;
@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, GalleryTest,
 TEST(GalleryAtlasTest, ShowsEverySpriteOfTheAtlas) {
     LogCapture log;
     Gallery g(1280, 720);
-    ASSERT_TRUE(g.window.isOpen());
+    ASSERT_TRUE(g.ready());
     g.root->setActive(false);
     Entity* sheet = g.engine.instantiate(g.engine.resources().load<Template>("gallery/Atlas"), {0, 0, 0});
     ASSERT_NE(sheet, nullptr);
@@ -113,7 +113,8 @@ TEST(GalleryAtlasTest, ShowsEverySpriteOfTheAtlas) {
     std::set<std::string> shown;
     for (SpriteWidget* w : sheet->getAllInChildren<SpriteWidget>()) shown.insert(w->sprite);
     for (const std::string& name : g.render->atlas().names()) {
-        if (name != SpriteAtlas::kWhite) EXPECT_TRUE(shown.count(name)) << name << " is missing from gallery/Atlas";
+        if (name == SpriteAtlas::kWhite) continue;
+        EXPECT_TRUE(shown.count(name)) << name << " is missing from gallery/Atlas";
     }
     for (const LogLine& line : log.lines()) EXPECT_NE(line.level, LogLevel::Error) << line.text;
 }
