@@ -78,8 +78,9 @@ PhysicsSettings PhysicsSettings::parse(std::string_view text, const std::string&
                 for (size_t i = 0; i < list.size(); ++i) {
                     int b = list[i].is_string() ? index(list[i].get<std::string>()) : -1;
                     if (b < 0) {
-                        fail(at + "/" + std::to_string(i),
-                             "unknown layer " + (list[i].is_string() ? "'" + list[i].get<std::string>() + "'" : list[i].dump()));
+                        std::string what = list[i].is_string() ? list[i].get<std::string>() : list[i].dump();
+                        if (list[i].is_string()) what = "'" + what + "'";
+                        fail(at + "/" + std::to_string(i), std::string("unknown layer ").append(what));
                         continue;
                     }
                     if (a >= 0) s.matrix.set(a, b, true);

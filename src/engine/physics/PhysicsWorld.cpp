@@ -427,6 +427,8 @@ void PhysicsWorld::setIterations(int velocity, int position) {
     impl_->positionIterations = std::max(1, position);
 }
 
+void PhysicsWorld::setSleepingAllowed(bool allowed) { impl_->world.SetAllowSleeping(allowed); }
+
 void PhysicsWorld::setMatrix(const CollisionMatrix& matrix) {
     impl_->matrix = matrix;
     for (auto& s : impl_->colliders)

@@ -163,6 +163,8 @@ public:
     Vec2 gravity() const;
     /// Solver iterations per step (Box2D's defaults are 8 and 3).
     void setIterations(int velocity, int position);
+    /// Whether bodies at rest fall asleep (the default; a sleeping body costs nothing until touched).
+    void setSleepingAllowed(bool allowed);
     /// Which layers touch; re-filters existing contacts.
     void setMatrix(const CollisionMatrix& matrix);
     const CollisionMatrix& matrix() const;
