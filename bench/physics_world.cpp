@@ -38,12 +38,14 @@ struct Level {
 
     Level() {
         std::mt19937 rng(7);
-        std::uniform_real_distribution<float> x(2, 148), y(0.5f, 7), size(0.3f, 2), turn(-30, 30), dir(0, 360);
+        std::uniform_real_distribution<float> x(2, 148), y(0.5f, 7), size(0.3f, 2), turn(-30, 30),
+            dir(0, 360);
         statics.push_back({{75, -0.5f}, {150, 1}, 0});  // ground
         statics.push_back({{0, 5}, {1, 10}, 0});        // walls and roof that keep the bullets in
         statics.push_back({{150, 5}, {1, 10}, 0});
         statics.push_back({{75, 10.5f}, {150, 1}, 0});
-        while (statics.size() < 150) statics.push_back({{x(rng), y(rng)}, {size(rng), size(rng) * 0.5f}, turn(rng)});
+        while (statics.size() < 150)
+            statics.push_back({{x(rng), y(rng)}, {size(rng), size(rng) * 0.5f}, turn(rng)});
         while (triggers.size() < 20) triggers.push_back({{x(rng), y(rng)}, {1.2f, 1.6f}, 0});
         for (int r = 0; r < 10; ++r) {
             // A body lying on the ground: ten sticks, each hanging from the one before.
@@ -56,7 +58,9 @@ struct Level {
             }
             ragdolls.push_back(parts);
         }
-        for (int b = 0; b < 7; ++b) bullets.push_back({{5.0f + 20.0f * static_cast<float>(b), 8}, directionFromDegrees(dir(rng)) * 20.0f});
+        for (int b = 0; b < 7; ++b)
+            bullets.push_back(
+                {{5.0f + 20.0f * static_cast<float>(b), 8}, directionFromDegrees(dir(rng)) * 20.0f});
         for (int i = 0; i < 203; ++i) rays.push_back({{x(rng), y(rng)}, directionFromDegrees(dir(rng))});
     }
 };
@@ -246,7 +250,8 @@ BENCHMARK(BM_FixedStep_RawBox2D)->Unit(benchmark::kMicrosecond);
 void BM_203Raycasts_Ours(benchmark::State& state) {
     Ours& o = settled<Ours>(oursStep);
     for (auto _ : state)
-        for (const auto& [origin, dir] : level().rays) benchmark::DoNotOptimize(o.physics->raycast(origin, dir, 8, LayerMask::all()));
+        for (const auto& [origin, dir] : level().rays)
+            benchmark::DoNotOptimize(o.physics->raycast(origin, dir, 8, LayerMask::all()));
 }
 BENCHMARK(BM_203Raycasts_Ours)->Unit(benchmark::kMicrosecond);
 

@@ -6,12 +6,12 @@
 namespace engine {
 
 class BoxCollider : public Collider {
-public:
+  public:
     /// Full width and height in the entity's local units.
     Vec2 size{1, 1};
     static void registerType();
 
-protected:
+  protected:
     void describe(ColliderDef& def) const override;
 };
 

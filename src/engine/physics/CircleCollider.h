@@ -6,12 +6,12 @@
 namespace engine {
 
 class CircleCollider : public Collider {
-public:
+  public:
     /// Radius in the entity's local units (scaled by the mean of the entity's absolute scales).
     float radius = 0.5f;
     static void registerType();
 
-protected:
+  protected:
     void describe(ColliderDef& def) const override;
 };
 

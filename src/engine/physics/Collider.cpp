@@ -19,8 +19,10 @@ void Collider::onEnable() {
         if (system_) system_->world().setColliderEnabled(id_, true);
         return;
     }
-    if (PhysicsSystem* physics = engine().findSystem<PhysicsSystem>()) physics->attach(*this);
-    else Log::error("physics: collider on '" + entity().name() + "' but the engine has no physics system");
+    if (PhysicsSystem* physics = engine().findSystem<PhysicsSystem>())
+        physics->attach(*this);
+    else
+        Log::error("physics: collider on '" + entity().name() + "' but the engine has no physics system");
 }
 
 void Collider::onDisable() {

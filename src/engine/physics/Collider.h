@@ -19,7 +19,7 @@ class PhysicsSystem;
 class RigidBody;
 
 class Collider : public Component {
-public:
+  public:
     /// A trigger reports overlaps through onTriggerEnter/onTriggerExit and pushes nothing.
     bool isTrigger = false;
     /// Shape offset from the entity's origin, in the entity's local units.
@@ -35,7 +35,8 @@ public:
 
     /// The body this collider moves with, or null when it has a static body of its own.
     RigidBody* attachedRigidBody() const { return owner_; }
-    /// Handle in the physics world; null while the collider is not set up (never enabled, or a degenerate shape).
+    /// Handle in the physics world; null while the collider is not set up (never enabled, or a degenerate
+    /// shape).
     ColliderId id() const { return id_; }
     /// World bounding box (lower, upper corner); empty while the collider is not set up.
     std::pair<Vec2, Vec2> bounds() const;
@@ -46,11 +47,11 @@ public:
     void onDisable() override;
     void onDestroy() override;
 
-protected:
+  protected:
     /// Fills the shape part of the definition (type, size, radius, points) in entity-local units.
     virtual void describe(ColliderDef& def) const = 0;
 
-private:
+  private:
     friend class PhysicsSystem;
     PhysicsSystem* system_ = nullptr;
     ColliderId id_;

@@ -11,14 +11,14 @@
 namespace engine {
 
 class EdgeCollider : public Collider {
-public:
+  public:
     /// Vertices in the entity's local units (before the offset).
     std::vector<Vec2> points;
     /// Joins the last point back to the first (needs 3 points or more).
     bool loop = false;
     static void registerType();
 
-protected:
+  protected:
     void describe(ColliderDef& def) const override;
 };
 

@@ -1,8 +1,7 @@
 #include "engine/physics/PhysicsSettings.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 namespace engine {
 
@@ -34,7 +33,8 @@ PhysicsSettings PhysicsSettings::parse(std::string_view text, const std::string&
             fail(std::string("/") + key, "expected a whole number of at least 1");
             continue;
         }
-        (std::string_view(key) == "velocityIterations" ? s.velocityIterations : s.positionIterations) = it->get<int>();
+        (std::string_view(key) == "velocityIterations" ? s.velocityIterations : s.positionIterations) =
+            it->get<int>();
     }
     if (auto l = j.find("layers"); l != j.end()) {
         if (!l->is_array() || l->empty() || l->size() > 32) {
@@ -89,8 +89,8 @@ PhysicsSettings PhysicsSettings::parse(std::string_view text, const std::string&
         }
     }
     for (const auto& [key, value] : j.items())
-        if (key != "gravity" && key != "velocityIterations" && key != "positionIterations" && key != "layers" &&
-            key != "collisions" && key.rfind('_', 0) != 0)
+        if (key != "gravity" && key != "velocityIterations" && key != "positionIterations" &&
+            key != "layers" && key != "collisions" && key.rfind('_', 0) != 0)
             fail("/" + key, "unknown setting '" + key + "'");
     return s;
 }

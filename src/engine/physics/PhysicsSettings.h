@@ -34,7 +34,8 @@ struct PhysicsSettings {
 
     /// Reads the settings from JSON text. Every problem is appended to `errors` (with `file` and the JSON
     /// pointer); the parts that could be read are kept and the rest keep their defaults.
-    static PhysicsSettings parse(std::string_view text, const std::string& file, std::vector<ContentError>& errors);
+    static PhysicsSettings parse(std::string_view text, const std::string& file,
+                                 std::vector<ContentError>& errors);
 };
 
 }  // namespace engine

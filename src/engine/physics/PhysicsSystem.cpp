@@ -58,7 +58,8 @@ Collider* colliderOf(const PhysicsWorld& world, ColliderId id) {
 template <class Call>
 void deliver(Collider& self, Collider& other, uint32_t hook, Call&& call) {
     Entity* receivers[2] = {&self.entity(), nullptr};
-    if (RigidBody* rb = self.attachedRigidBody(); rb && &rb->entity() != &self.entity()) receivers[1] = &rb->entity();
+    if (RigidBody* rb = self.attachedRigidBody(); rb && &rb->entity() != &self.entity())
+        receivers[1] = &rb->entity();
     for (Entity* e : receivers) {
         if (!e) continue;
         std::vector<Component*> listeners;
@@ -77,7 +78,8 @@ Entity& Collision::otherEntity() const { return otherCollider->entity(); }
 
 RigidBody* Collision::otherRigidBody() const { return otherCollider->attachedRigidBody(); }
 
-PhysicsSystem::PhysicsSystem(const PhysicsSettings& settings) : settings_(settings), world_(settings.gravity) {
+PhysicsSystem::PhysicsSystem(const PhysicsSettings& settings)
+    : settings_(settings), world_(settings.gravity) {
     world_.setIterations(settings.velocityIterations, settings.positionIterations);
     world_.setMatrix(settings.matrix);
 }
@@ -113,16 +115,20 @@ LayerMask PhysicsSystem::mask(std::initializer_list<std::string_view> layerNames
     LayerMask m;
     for (std::string_view name : layerNames) {
         int layer = Layers::index(name);
-        if (layer < 0) Log::error("physics: unknown layer '" + std::string(name) + "' in a mask");
-        else m = m | LayerMask::of(layer);
+        if (layer < 0)
+            Log::error("physics: unknown layer '" + std::string(name) + "' in a mask");
+        else
+            m = m | LayerMask::of(layer);
     }
     return m;
 }
 
 std::optional<RaycastHit> PhysicsSystem::raycast(Vec2 origin, Vec2 direction, float length, LayerMask mask) {
-    // A destroyed collider keeps its shape until the next step; it is switched off here so the ray looks past it.
+    // A destroyed collider keeps its shape until the next step; it is switched off here so the ray looks past
+    // it.
     while (auto hit = world_.raycast(origin, direction, length, mask)) {
-        if (Collider* c = colliderOf(world_, hit->collider)) return RaycastHit{c, hit->point, hit->normal, hit->distance};
+        if (Collider* c = colliderOf(world_, hit->collider))
+            return RaycastHit{c, hit->point, hit->normal, hit->distance};
         world_.setColliderEnabled(hit->collider, false);
     }
     return std::nullopt;
@@ -222,7 +228,8 @@ void PhysicsSystem::build(Collider& c) {
     c.layer_ = def.layer;
     c.placement_ = def.placement = bodyFrame(world_, body).inverse() * shapeToWorld(c);
     c.id_ = world_.createCollider(body, def);
-    if (!c.id_) Log::error("physics: collider on '" + c.entity().name() + "' has a degenerate shape and is left out");
+    if (!c.id_)
+        Log::error("physics: collider on '" + c.entity().name() + "' has a degenerate shape and is left out");
 }
 
 void PhysicsSystem::unbuild(Collider& c) {
@@ -274,14 +281,17 @@ void PhysicsSystem::syncTransforms() {
             body = c->ownBody_;
         }
         Affine2 placement = bodyFrame(world_, body).inverse() * shapeToWorld(*c);
-        if (!nearlyEqual(placement, c->placement_) && world_.setPlacement(c->id_, placement)) c->placement_ = placement;
+        if (!nearlyEqual(placement, c->placement_) && world_.setPlacement(c->id_, placement))
+            c->placement_ = placement;
     }
     for (RigidBody* rb : bodies_) rb->placementDirty_ = false;
 }
 
 void PhysicsSystem::writeBack() {
     for (RigidBody* rb : bodies_) {
-        if (!rb->isActiveAndEnabled() || world_.bodyType(rb->id_) == BodyType::Static || !world_.awake(rb->id_)) continue;
+        if (!rb->isActiveAndEnabled() || world_.bodyType(rb->id_) == BodyType::Static ||
+            !world_.awake(rb->id_))
+            continue;
         Vec2 p = world_.position(rb->id_);
         Entity& e = rb->entity();
         e.setPosition({p.x, p.y, rb->z_});
@@ -313,8 +323,10 @@ void PhysicsSystem::dispatch() {
         if (!t || !o) continue;
         auto tell = [&](Collider& self, Collider& other) {
             deliver(self, other, kHookTrigger, [&](Component& c) {
-                if (ev.enter) c.onTriggerEnter(other);
-                else c.onTriggerExit(other);
+                if (ev.enter)
+                    c.onTriggerEnter(other);
+                else
+                    c.onTriggerExit(other);
             });
         };
         tell(*t, *o);

@@ -37,7 +37,7 @@ struct RaycastHit {
 };
 
 class PhysicsSystem : public System {
-public:
+  public:
     explicit PhysicsSystem(const PhysicsSettings& settings = {});
     ~PhysicsSystem() override;
 
@@ -69,7 +69,7 @@ public:
     void detach(RigidBody& body);
     void refresh(Collider& collider);
 
-private:
+  private:
     void build(Collider& c);
     void unbuild(Collider& c);
     void rehome(RigidBody* leaving, Entity& subtree);

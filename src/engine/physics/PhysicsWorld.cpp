@@ -16,25 +16,29 @@ Vec2 fromB2(const b2Vec2& v) { return {v.x, v.y}; }
 
 b2BodyType toB2(BodyType type) {
     switch (type) {
-        case BodyType::Static: return b2_staticBody;
-        case BodyType::Kinematic: return b2_kinematicBody;
-        case BodyType::Dynamic: return b2_dynamicBody;
+        case BodyType::Static:
+            return b2_staticBody;
+        case BodyType::Kinematic:
+            return b2_kinematicBody;
+        case BodyType::Dynamic:
+            return b2_dynamicBody;
     }
     return b2_staticBody;
 }
 
 BodyType fromB2(b2BodyType type) {
     switch (type) {
-        case b2_staticBody: return BodyType::Static;
-        case b2_kinematicBody: return BodyType::Kinematic;
-        case b2_dynamicBody: return BodyType::Dynamic;
+        case b2_staticBody:
+            return BodyType::Static;
+        case b2_kinematicBody:
+            return BodyType::Kinematic;
+        case b2_dynamicBody:
+            return BodyType::Dynamic;
     }
     return BodyType::Static;
 }
 
-uint64_t pairKey(uint32_t a, uint32_t b) {
-    return a < b ? (uint64_t(a) << 32) | b : (uint64_t(b) << 32) | a;
-}
+uint64_t pairKey(uint32_t a, uint32_t b) { return a < b ? (uint64_t(a) << 32) | b : (uint64_t(b) << 32) | a; }
 
 // Box2D welds polygon points closer than this (b2PolygonShape::Set), so we judge degeneracy the same way.
 constexpr float kWeldDistance = 0.5f * b2_linearSlop;
@@ -188,7 +192,8 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
         switch (def.shape) {
             case ShapeType::Box: {
                 Vec2 h = def.size * 0.5f;
-                std::vector<b2Vec2> hull = convexHull({map({-h.x, -h.y}), map({h.x, -h.y}), map({h.x, h.y}), map({-h.x, h.y})});
+                std::vector<b2Vec2> hull =
+                    convexHull({map({-h.x, -h.y}), map({h.x, -h.y}), map({h.x, h.y}), map({-h.x, h.y})});
                 if (hull.empty()) {
                     Log::error("physics: box collider of size " + std::to_string(def.size.x) + " x " +
                                std::to_string(def.size.y) + " is degenerate");
@@ -213,7 +218,8 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
             }
             case ShapeType::Polygon: {
                 if (def.points.size() < 3 || def.points.size() > b2_maxPolygonVertices) {
-                    Log::error("physics: polygon collider needs 3 to 8 points, has " + std::to_string(def.points.size()));
+                    Log::error("physics: polygon collider needs 3 to 8 points, has " +
+                               std::to_string(def.points.size()));
                     return false;
                 }
                 std::vector<b2Vec2> pts;
@@ -229,7 +235,8 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
                 return true;
             }
             case ShapeType::Edge: {
-                if (def.points.size() != 2 || b2Distance(map(def.points[0]), map(def.points[1])) <= b2_linearSlop) {
+                if (def.points.size() != 2 ||
+                    b2Distance(map(def.points[0]), map(def.points[1])) <= b2_linearSlop) {
                     Log::error("physics: edge collider needs two distinct points");
                     return false;
                 }
@@ -298,7 +305,8 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
     }
 
     void dropPairs(uint32_t index) {
-        std::erase_if(pairs, [index](uint64_t k) { return uint32_t(k >> 32) == index || uint32_t(k) == index; });
+        std::erase_if(pairs,
+                      [index](uint64_t k) { return uint32_t(k >> 32) == index || uint32_t(k) == index; });
     }
 
     void freeCollider(uint32_t index) {
@@ -317,7 +325,8 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
         uint32_t triggerIndex;
         int32 triggerChild;
         bool QueryCallback(int32 proxyId) {
-            auto* proxy = static_cast<b2FixtureProxy*>(impl->world.GetContactManager().m_broadPhase.GetUserData(proxyId));
+            auto* proxy = static_cast<b2FixtureProxy*>(
+                impl->world.GetContactManager().m_broadPhase.GetUserData(proxyId));
             b2Fixture* f = proxy->fixture;
             auto otherIndex = static_cast<uint32_t>(f->GetUserData().pointer);
             ColliderSlot& t = impl->colliders[triggerIndex];
@@ -351,13 +360,16 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
         auto emit = [&](uint64_t key, bool enter) {
             auto lo = uint32_t(key >> 32), hi = uint32_t(key);
             bool loIsTrigger = colliders[lo].def.trigger;
-            triggerEvents.push_back({colliderId(loIsTrigger ? lo : hi), colliderId(loIsTrigger ? hi : lo), enter});
+            triggerEvents.push_back(
+                {colliderId(loIsTrigger ? lo : hi), colliderId(loIsTrigger ? hi : lo), enter});
         };
         std::vector<uint64_t> changed;
-        std::set_difference(pairs.begin(), pairs.end(), current.begin(), current.end(), std::back_inserter(changed));
+        std::set_difference(pairs.begin(), pairs.end(), current.begin(), current.end(),
+                            std::back_inserter(changed));
         for (uint64_t k : changed) emit(k, false);
         changed.clear();
-        std::set_difference(current.begin(), current.end(), pairs.begin(), pairs.end(), std::back_inserter(changed));
+        std::set_difference(current.begin(), current.end(), pairs.begin(), pairs.end(),
+                            std::back_inserter(changed));
         for (uint64_t k : changed) emit(k, true);
         pairs.swap(current);
     }
@@ -379,7 +391,8 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
         for (uint32_t i : jointOrder) {
             b2RevoluteJoint* j = joints[i].joint;
             float angle = j->GetJointAngle();
-            float target = std::clamp(angle, j->GetLowerLimit() - b2_angularSlop, j->GetUpperLimit() + b2_angularSlop);
+            float target =
+                std::clamp(angle, j->GetLowerLimit() - b2_angularSlop, j->GetUpperLimit() + b2_angularSlop);
             if (target == angle) continue;
             float delta = target - angle;
             b2Rot r(delta);
@@ -405,7 +418,8 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
         bool hitTriggers;
         std::optional<RayHit> hit;
         float length;
-        float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
+        float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal,
+                            float fraction) override {
             const ColliderSlot& s = impl->slotOf(f);
             if (!s.def.enabled || (s.def.trigger && !hitTriggers) || !mask.contains(s.def.layer)) return -1;
             auto index = static_cast<uint32_t>(f->GetUserData().pointer);
@@ -565,8 +579,10 @@ void PhysicsWorld::setMass(BodyId id, float kilograms) {
     auto* s = impl_->body(id);
     if (!s) return;
     s->mass = std::max(0.0f, kilograms);
-    if (s->mass > 0) impl_->applyMass(*s);
-    else s->body->ResetMassData();
+    if (s->mass > 0)
+        impl_->applyMass(*s);
+    else
+        s->body->ResetMassData();
 }
 
 void PhysicsWorld::applyLinearImpulse(BodyId id, Vec2 impulse) {
@@ -606,7 +622,8 @@ ColliderId PhysicsWorld::createCollider(BodyId bodyId, const ColliderDef& def) {
         s.def = ColliderDef{};
         return {};
     }
-    if (!impl_->freeColliders.empty() && impl_->freeColliders.back() == index) impl_->freeColliders.pop_back();
+    if (!impl_->freeColliders.empty() && impl_->freeColliders.back() == index)
+        impl_->freeColliders.pop_back();
     s.fixture = f;
     b->colliders.push_back(index);
     if (def.trigger) impl_->triggers.push_back(index);

@@ -93,7 +93,8 @@ struct ColliderDef {
     Vec2 size{1, 1};
     /// Circle radius in metres.
     float radius = 0.5f;
-    /// Polygon (3 to 8 points, any winding, convex hull taken), edge (2 points) or chain (2 or more) vertices.
+    /// Polygon (3 to 8 points, any winding, convex hull taken), edge (2 points) or chain (2 or more)
+    /// vertices.
     std::vector<Vec2> points;
     /// Chain: joins the last point back to the first.
     bool loop = false;
@@ -153,7 +154,7 @@ struct RayHit {
 };
 
 class PhysicsWorld {
-public:
+  public:
     explicit PhysicsWorld(Vec2 gravity = {0, -9.81f});
     ~PhysicsWorld();
     PhysicsWorld(const PhysicsWorld&) = delete;
@@ -250,7 +251,7 @@ public:
     size_t bodyCount() const;
     size_t colliderCount() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

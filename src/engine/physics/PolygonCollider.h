@@ -8,12 +8,12 @@
 namespace engine {
 
 class PolygonCollider : public Collider {
-public:
+  public:
     /// Corners in the entity's local units (before the offset), any winding.
     std::vector<Vec2> points;
     static void registerType();
 
-protected:
+  protected:
     void describe(ColliderDef& def) const override;
 };
 

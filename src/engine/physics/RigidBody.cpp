@@ -10,7 +10,9 @@ namespace engine {
 void RigidBody::registerType() {
     TypeBuilder<RigidBody>("RigidBody")
         .enumField("bodyType", &RigidBody::bodyType,
-                   {{"Static", int(BodyType::Static)}, {"Kinematic", int(BodyType::Kinematic)}, {"Dynamic", int(BodyType::Dynamic)}})
+                   {{"Static", int(BodyType::Static)},
+                    {"Kinematic", int(BodyType::Kinematic)},
+                    {"Dynamic", int(BodyType::Dynamic)}})
         .field("gravityScale", &RigidBody::gravityScale)
         .field("mass", &RigidBody::mass)
         .field("linearDamping", &RigidBody::linearDamping)
@@ -65,8 +67,10 @@ void RigidBody::onEnable() {
         system_->world().setBodyEnabled(id_, true);
         return;
     }
-    if (PhysicsSystem* physics = engine().findSystem<PhysicsSystem>()) physics->attach(*this);
-    else Log::error("physics: rigid body on '" + entity().name() + "' but the engine has no physics system");
+    if (PhysicsSystem* physics = engine().findSystem<PhysicsSystem>())
+        physics->attach(*this);
+    else
+        Log::error("physics: rigid body on '" + entity().name() + "' but the engine has no physics system");
 }
 
 void RigidBody::onDisable() {

@@ -14,7 +14,7 @@ namespace engine {
 class PhysicsSystem;
 
 class RigidBody : public Component {
-public:
+  public:
     /// Dynamic: gravity and contacts move it. Kinematic: moves only by its velocity. Static: never moves.
     BodyType bodyType = BodyType::Dynamic;
     /// Multiplies gravity for this body (0: floats).
@@ -59,13 +59,13 @@ public:
     void onDisable() override;
     void onDestroy() override;
 
-private:
+  private:
     friend class PhysicsSystem;
     PhysicsSystem* system_ = nullptr;
     BodyId id_;
     unsigned version_ = ~0u;  // transform version of the entity chain the body was synced with
     bool placementDirty_ = false;
-    float z_ = 0;             // world depth, kept through write-backs
+    float z_ = 0;  // world depth, kept through write-backs
 };
 
 }  // namespace engine

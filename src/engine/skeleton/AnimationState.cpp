@@ -18,7 +18,8 @@ float wrap180(float degrees) {
 // Index of the key segment holding `t`: keys[i].time <= t < keys[i + 1].time, or the ends.
 template <class Key>
 auto sample(const std::vector<Key>& keys, float t) {
-    auto next = std::upper_bound(keys.begin(), keys.end(), t, [](float v, const Key& k) { return v < k.time; });
+    auto next =
+        std::upper_bound(keys.begin(), keys.end(), t, [](float v, const Key& k) { return v < k.time; });
     if (next == keys.begin()) return std::pair{&*next, 0.0f};
     if (next == keys.end()) return std::pair{&keys.back(), 0.0f};
     const Key& a = *(next - 1);
@@ -111,8 +112,10 @@ bool AnimationState::addAnimation(int track, std::string_view name, bool loop, f
     if (!a) return false;
     Track& t = tracks_[static_cast<size_t>(track)];
     TrackEntry e{a, loop, delay, 0};
-    if (!t.current) start(t, e, 0);
-    else t.queue.push_back(e);
+    if (!t.current)
+        start(t, e, 0);
+    else
+        t.queue.push_back(e);
     return true;
 }
 

@@ -33,7 +33,7 @@ struct TrackEntry {
 };
 
 class AnimationState {
-public:
+  public:
     static constexpr int kMaxTracks = 8;
 
     explicit AnimationState(std::shared_ptr<const SkeletonData> data);
@@ -59,7 +59,7 @@ public:
     /// Writes the tracks' poses into the skeleton's local poses (call after `setToSetupPose`).
     void apply(Skeleton& skeleton) const;
 
-private:
+  private:
     struct Track {
         std::optional<TrackEntry> current, from;
         float mixTime = 0, mixDuration = 0;

@@ -15,7 +15,7 @@ namespace engine {
 class Skeleton;
 
 class Bone {
-public:
+  public:
     Bone(Skeleton& skeleton, const BoneData& data, int index, Bone* parent);
 
     const BoneData& data() const { return *data_; }
@@ -44,7 +44,7 @@ public:
     /// Skeleton-space position of the bone's tip (origin + length along x) as of the last world update.
     Vec2 tip() const { return skeletonTransform_.apply({data_->length, 0}); }
 
-private:
+  private:
     friend class Skeleton;
     Affine2 localMatrix() const;
     Affine2 currentTransform() const;

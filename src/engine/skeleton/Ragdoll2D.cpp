@@ -36,23 +36,26 @@ void Ragdoll2D::apply() {
     Skeleton* skeleton = anim ? anim->skeleton() : nullptr;
     PhysicsSystem* physics = engine().findSystem<PhysicsSystem>();
     if (!skeleton || !physics) {
-        Log::error("ragdoll on '" + entity().name() + "': needs a skeleton animation with data and the physics system");
+        Log::error("ragdoll on '" + entity().name() +
+                   "': needs a skeleton animation with data and the physics system");
         return;
     }
     Bone* start = skeleton->findBone(startingBoneName);
     if (!start) {
-        Log::error("ragdoll on '" + entity().name() + "': skeleton '" + skeleton->data().name + "' has no bone '" +
-                   startingBoneName + "'");
+        Log::error("ragdoll on '" + entity().name() + "': skeleton '" + skeleton->data().name +
+                   "' has no bone '" + startingBoneName + "'");
         return;
     }
     int layer = Layers::index(colliderLayer);
     if (layer < 0) {
-        Log::error("ragdoll on '" + entity().name() + "': unknown layer '" + colliderLayer + "', using Default");
+        Log::error("ragdoll on '" + entity().name() + "': unknown layer '" + colliderLayer +
+                   "', using Default");
         layer = 0;
     }
     for (const std::string& name : stopBoneNames)
         if (!skeleton->findBone(name))
-            Log::warning("ragdoll on '" + entity().name() + "': stop bone '" + name + "' is not in the skeleton");
+            Log::warning("ragdoll on '" + entity().name() + "': stop bone '" + name +
+                         "' is not in the skeleton");
 
     skeleton->updateWorldTransforms();
     Affine2 toWorld = entity().localToWorld();
@@ -68,19 +71,22 @@ void Ragdoll2D::apply() {
     };
     auto stopped = [&](const Bone& b) {
         for (const Bone* p = &b; p; p = p->parent())
-            if (std::find(stopBoneNames.begin(), stopBoneNames.end(), p->name()) != stopBoneNames.end()) return true;
+            if (std::find(stopBoneNames.begin(), stopBoneNames.end(), p->name()) != stopBoneNames.end())
+                return true;
         return false;
     };
     for (Bone& b : bones) {
         if (!isBelow(b, *start) || stopped(b) || (&b != start && b.data().length <= 0)) continue;
         int above = -1;
-        for (Bone* p = b.parent(); p && &b != start && above < 0; p = p->parent()) above = partOf[static_cast<size_t>(p->index())];
+        for (Bone* p = b.parent(); p && &b != start && above < 0; p = p->parent())
+            above = partOf[static_cast<size_t>(p->index())];
         const Affine2& s = b.skeletonTransform();
         Affine2 w = toWorld * s;
         Vec2 axis = w.applyVector({1, 0});
         float angle = std::atan2(axis.y, axis.x) * kRadToDeg;
         float length = b.data().length * axis.length();
-        int k = above < 0 ? 0 : depth[static_cast<size_t>(parts_[static_cast<size_t>(above)].bone->index())] + 1;
+        int k =
+            above < 0 ? 0 : depth[static_cast<size_t>(parts_[static_cast<size_t>(above)].bone->index())] + 1;
         depth[static_cast<size_t>(b.index())] = k;
 
         engine().holdActivation();
@@ -105,8 +111,8 @@ void Ragdoll2D::apply() {
         JointId joint;
         if (above >= 0) {
             float limit = std::abs(rotationLimit);
-            joint = physics->world().createRevoluteJoint(parts_[static_cast<size_t>(above)].body->id(), rb->id(),
-                                                         {w.tx, w.ty}, -limit, limit);
+            joint = physics->world().createRevoluteJoint(parts_[static_cast<size_t>(above)].body->id(),
+                                                         rb->id(), {w.tx, w.ty}, -limit, limit);
         }
         partOf[static_cast<size_t>(b.index())] = static_cast<int>(parts_.size());
         parts_.push_back({&b, Ref<Entity>(e), rb, joint});

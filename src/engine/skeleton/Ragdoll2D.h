@@ -35,7 +35,7 @@ class Skeleton;
 class SkeletonAnimation;
 
 class Ragdoll2D : public Component {
-public:
+  public:
     /// Kilograms of the starting bone's body.
     float rootMass = 20;
     /// Degrees each joint may turn either way from its angle at `apply()`.
@@ -80,7 +80,7 @@ public:
 
     void onDestroy() override;
 
-private:
+  private:
     void drive(SkeletonAnimation& animation);
 
     std::vector<Part> parts_;

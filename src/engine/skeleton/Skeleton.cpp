@@ -132,8 +132,9 @@ void Skeleton::outline(const ShapeAttachment& shape, const Affine2& m, int segme
     switch (shape.type) {
         case AttachmentType::Circle:
             for (int i = 0; i < 2 * segments; ++i)
-                out.push_back(m.apply(directionFromDegrees(180.0f * static_cast<float>(i) / static_cast<float>(segments)) *
-                                      shape.radius));
+                out.push_back(m.apply(
+                    directionFromDegrees(180.0f * static_cast<float>(i) / static_cast<float>(segments)) *
+                    shape.radius));
             break;
         case AttachmentType::Box: {
             float w = shape.width / 2, h = shape.height / 2;

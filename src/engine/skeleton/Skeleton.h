@@ -28,7 +28,7 @@ struct DrawItem {
 };
 
 class Skeleton {
-public:
+  public:
     explicit Skeleton(std::shared_ptr<const SkeletonData> data);
     Skeleton(const Skeleton&) = delete;
     Skeleton& operator=(const Skeleton&) = delete;
@@ -60,9 +60,10 @@ public:
     void collectDrawItems(const Affine2& toTarget, std::vector<DrawItem>& out) const;
     /// Appends the outline of a shape (convex, counter-clockwise before any mirror) mapped by `transform`;
     /// `segments` points per half circle.
-    static void outline(const ShapeAttachment& shape, const Affine2& transform, int segments, std::vector<Vec2>& out);
+    static void outline(const ShapeAttachment& shape, const Affine2& transform, int segments,
+                        std::vector<Vec2>& out);
 
-private:
+  private:
     friend class Bone;
     void applyIk(const IkConstraintData& c, float mix);
     void recomputeFrom(size_t first);

@@ -36,7 +36,8 @@ void SkeletonAnimation::setSkeletonData(std::shared_ptr<const SkeletonData> data
 
 bool SkeletonAnimation::setAnimation(int track, std::string_view name, bool loopIt) {
     if (!state_) {
-        Log::error("'" + entity().name() + "': animation '" + std::string(name) + "' set on a skeleton animation with no skeleton data");
+        Log::error("'" + entity().name() + "': animation '" + std::string(name) +
+                   "' set on a skeleton animation with no skeleton data");
         return false;
     }
     return state_->setAnimation(track, name, loopIt);
@@ -44,15 +45,20 @@ bool SkeletonAnimation::setAnimation(int track, std::string_view name, bool loop
 
 bool SkeletonAnimation::addAnimation(int track, std::string_view name, bool loopIt, float delay) {
     if (!state_) {
-        Log::error("'" + entity().name() + "': animation '" + std::string(name) + "' queued on a skeleton animation with no skeleton data");
+        Log::error("'" + entity().name() + "': animation '" + std::string(name) +
+                   "' queued on a skeleton animation with no skeleton data");
         return false;
     }
     return state_->addAnimation(track, name, loopIt, delay);
 }
 
-const TrackEntry* SkeletonAnimation::current(int track) const { return state_ ? state_->current(track) : nullptr; }
+const TrackEntry* SkeletonAnimation::current(int track) const {
+    return state_ ? state_->current(track) : nullptr;
+}
 
-Bone* SkeletonAnimation::findBone(std::string_view name) { return skeleton_ ? skeleton_->findBone(name) : nullptr; }
+Bone* SkeletonAnimation::findBone(std::string_view name) {
+    return skeleton_ ? skeleton_->findBone(name) : nullptr;
+}
 
 Vec2 SkeletonAnimation::boneWorldPosition(const Bone& bone) const {
     return entity().localToWorld().apply(bone.skeletonPosition());
@@ -65,11 +71,15 @@ float SkeletonAnimation::boneWorldRotation(const Bone& bone) const {
 
 Vec2 SkeletonAnimation::worldToSkeleton(Vec2 world) const { return entity().inverseTransformPoint(world); }
 
-void SkeletonAnimation::addLocalPoseHook(const void* owner, Hook hook) { localHooks_.push_back({owner, std::move(hook)}); }
+void SkeletonAnimation::addLocalPoseHook(const void* owner, Hook hook) {
+    localHooks_.push_back({owner, std::move(hook)});
+}
 
 void SkeletonAnimation::removeLocalPoseHook(const void* owner) { detach(localHooks_, owner); }
 
-void SkeletonAnimation::addWorldHook(const void* owner, Hook hook) { worldHooks_.push_back({owner, std::move(hook)}); }
+void SkeletonAnimation::addWorldHook(const void* owner, Hook hook) {
+    worldHooks_.push_back({owner, std::move(hook)});
+}
 
 void SkeletonAnimation::removeWorldHook(const void* owner) { detach(worldHooks_, owner); }
 
@@ -110,8 +120,11 @@ void SkeletonAnimation::awake() { initialize(); }
 void SkeletonAnimation::onEnable() {
     if (system_) return;
     system_ = engine().findSystem<SkeletonSystem>();
-    if (system_) system_->add(*this);
-    else Log::error("'" + entity().name() + "' has a skeleton animation but the engine has no skeleton system");
+    if (system_)
+        system_->add(*this);
+    else
+        Log::error("'" + entity().name() +
+                   "' has a skeleton animation but the engine has no skeleton system");
 }
 
 void SkeletonAnimation::onDestroy() {

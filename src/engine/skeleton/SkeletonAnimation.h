@@ -27,7 +27,7 @@ namespace engine {
 class SkeletonSystem;
 
 class SkeletonAnimation : public Component {
-public:
+  public:
     using Hook = std::function<void(SkeletonAnimation&)>;
 
     /// The skeleton to show (content: a resource path such as "skeletons/player").
@@ -83,7 +83,7 @@ public:
     void onEnable() override;
     void onDestroy() override;
 
-private:
+  private:
     struct Attached {
         const void* owner;
         Hook hook;

@@ -1,10 +1,9 @@
 #include "engine/skeleton/SkeletonData.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <nlohmann/json.hpp>
 
 namespace engine {
 namespace {
@@ -13,7 +12,7 @@ using Json = nlohmann::json;
 
 // Reads one file, remembering where it is for messages.
 class Reader {
-public:
+  public:
     Reader(const std::string& file, std::vector<ContentError>& errors) : file_(file), errors_(errors) {}
 
     void fail(const std::string& pointer, std::string message) {
@@ -32,7 +31,8 @@ public:
         return it->get<float>();
     }
 
-    std::optional<std::string> string(const Json& obj, const char* key, const std::string& at, bool required) {
+    std::optional<std::string> string(const Json& obj, const char* key, const std::string& at,
+                                      bool required) {
         auto it = obj.find(key);
         if (it == obj.end()) {
             if (required) fail(at, std::string("missing \"") + key + "\"");
@@ -55,7 +55,9 @@ public:
             fail(at + "/color", "expected a colour \"#rrggbb\" or \"#rrggbbaa\", found " + it->dump());
             return {};
         }
-        auto byte = [&](size_t i) { return static_cast<float>(std::stoi(s.substr(i, 2), nullptr, 16)) / 255.0f; };
+        auto byte = [&](size_t i) {
+            return static_cast<float>(std::stoi(s.substr(i, 2), nullptr, 16)) / 255.0f;
+        };
         return {byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f};
     }
 
@@ -75,8 +77,9 @@ public:
             ok = c.cx1 >= 0 && c.cx1 <= 1 && c.cx2 >= 0 && c.cx2 <= 1;
         }
         if (!ok) {
-            fail(at + "/curve", "expected \"linear\", \"stepped\" or [cx1, cy1, cx2, cy2] with cx1 and cx2 in 0..1, found " +
-                                    it->dump());
+            fail(at + "/curve",
+                 "expected \"linear\", \"stepped\" or [cx1, cy1, cx2, cy2] with cx1 and cx2 in 0..1, found " +
+                     it->dump());
             return {};
         }
         return c;
@@ -90,7 +93,7 @@ public:
         }
     }
 
-private:
+  private:
     const std::string& file_;
     std::vector<ContentError>& errors_;
     int count_ = 0;
@@ -99,9 +102,12 @@ private:
 std::string escape(const std::string& key) {
     std::string out;
     for (char ch : key) {
-        if (ch == '~') out += "~0";
-        else if (ch == '/') out += "~1";
-        else out += ch;
+        if (ch == '~')
+            out += "~0";
+        else if (ch == '/')
+            out += "~1";
+        else
+            out += ch;
     }
     return out;
 }
@@ -118,10 +124,13 @@ void readBones(SkeletonData& data, const Json& list, Reader& r) {
         r.unknownKeys(b, {"name", "parent", "length", "x", "y", "rotation", "scaleX", "scaleY"}, at);
         BoneData bone;
         bone.name = r.string(b, "name", at, true).value_or("");
-        if (!bone.name.empty() && data.findBone(bone.name) >= 0) r.fail(at + "/name", "bone '" + bone.name + "' is defined twice");
+        if (!bone.name.empty() && data.findBone(bone.name) >= 0)
+            r.fail(at + "/name", "bone '" + bone.name + "' is defined twice");
         if (auto parent = r.string(b, "parent", at, false)) {
             bone.parent = data.findBone(*parent);
-            if (bone.parent < 0) r.fail(at + "/parent", "unknown bone '" + *parent + "' (a parent must come before its children)");
+            if (bone.parent < 0)
+                r.fail(at + "/parent",
+                       "unknown bone '" + *parent + "' (a parent must come before its children)");
         } else if (i > 0) {
             r.fail(at, "only the first bone may have no parent");
         }
@@ -207,7 +216,8 @@ void readSlots(SkeletonData& data, const Json& list, Reader& r) {
             }
         }
         slot.color = r.color(s, at);
-        if (auto a = s.find("attachment"); a != s.end() && !a->is_null()) slot.attachment = readAttachment(*a, at + "/attachment", r);
+        if (auto a = s.find("attachment"); a != s.end() && !a->is_null())
+            slot.attachment = readAttachment(*a, at + "/attachment", r);
         data.slots.push_back(std::move(slot));
     }
 }
@@ -243,7 +253,8 @@ void readIk(SkeletonData& data, const Json& list, Reader& r) {
             }
             ik.bones.push_back(b);
         }
-        if (ok && ik.bones.size() == 2 && data.bones[static_cast<size_t>(ik.bones[1])].parent != ik.bones[0]) {
+        if (ok && ik.bones.size() == 2 &&
+            data.bones[static_cast<size_t>(ik.bones[1])].parent != ik.bones[0]) {
             r.fail(at + "/bones", "the second bone must be a child of the first");
             ok = false;
         }
@@ -306,7 +317,8 @@ void readAnimations(SkeletonData& data, const Json& map, Reader& r) {
         anim.keyed.assign(data.bones.size(), 0);
         float last = 0;
         if (auto bones = a.find("bones"); bones != a.end()) {
-            if (!bones->is_object()) r.fail(at + "/bones", "expected an object of bone name -> timelines");
+            if (!bones->is_object())
+                r.fail(at + "/bones", "expected an object of bone name -> timelines");
             else
                 for (const auto& [boneName, t] : bones->items()) {
                     std::string bat = at + "/bones/" + escape(boneName);
@@ -323,9 +335,11 @@ void readAnimations(SkeletonData& data, const Json& map, Reader& r) {
                     r.unknownKeys(t, {"rotate", "translate", "scale"}, bat);
                     uint8_t& keyed = anim.keyed[static_cast<size_t>(tl.bone)];
                     if (auto k = t.find("rotate"); k != t.end()) {
-                        tl.rotate = readKeys<RotateKey>(*k, bat + "/rotate", r, last, [&](const Json& j, RotateKey& key, const std::string& kat) {
-                            key.angle = r.number(j, "angle", 0, kat);
-                        });
+                        tl.rotate =
+                            readKeys<RotateKey>(*k, bat + "/rotate", r, last,
+                                                [&](const Json& j, RotateKey& key, const std::string& kat) {
+                                                    key.angle = r.number(j, "angle", 0, kat);
+                                                });
                         if (!tl.rotate.empty()) keyed |= 1;
                     }
                     for (const char* prop : {"translate", "scale"}) {
@@ -333,9 +347,11 @@ void readAnimations(SkeletonData& data, const Json& map, Reader& r) {
                         if (k == t.end()) continue;
                         bool isScale = std::string_view(prop) == "scale";
                         float base = isScale ? 1.0f : 0.0f;
-                        auto keys = readKeys<Vec2Key>(*k, bat + "/" + prop, r, last, [&](const Json& j, Vec2Key& key, const std::string& kat) {
-                            key.value = {r.number(j, "x", base, kat), r.number(j, "y", base, kat)};
-                        });
+                        auto keys = readKeys<Vec2Key>(
+                            *k, bat + "/" + prop, r, last,
+                            [&](const Json& j, Vec2Key& key, const std::string& kat) {
+                                key.value = {r.number(j, "x", base, kat), r.number(j, "y", base, kat)};
+                            });
                         if (keys.empty()) continue;
                         keyed |= isScale ? 4 : 2;
                         (isScale ? tl.scale : tl.translate) = std::move(keys);
@@ -353,9 +369,12 @@ void readAnimations(SkeletonData& data, const Json& map, Reader& r) {
 
 float Curve::apply(float t) const {
     switch (type) {
-        case Type::Linear: return t;
-        case Type::Stepped: return t >= 1 ? 1.0f : 0.0f;
-        case Type::Bezier: break;
+        case Type::Linear:
+            return t;
+        case Type::Stepped:
+            return t >= 1 ? 1.0f : 0.0f;
+        case Type::Bezier:
+            break;
     }
     // x(s) rises monotonically because both control x values lie in 0..1; bisection finds s for x(s) = t.
     auto bez = [](float s, float p1, float p2) {
@@ -366,8 +385,10 @@ float Curve::apply(float t) const {
     // 16 halvings put s within 1/65536 of the root: far below a visible difference in a pose.
     for (int i = 0; i < 16; ++i) {
         s = 0.5f * (lo + hi);
-        if (bez(s, cx1, cx2) < t) lo = s;
-        else hi = s;
+        if (bez(s, cx1, cx2) < t)
+            lo = s;
+        else
+            hi = s;
     }
     return bez(s, cy1, cy2);
 }
@@ -407,16 +428,22 @@ std::shared_ptr<SkeletonData> SkeletonData::parse(std::string_view text, const s
     readBones(*data, *bones, r);
     if (r.count() > 0) return nullptr;  // slots, IK and animations name bones: nothing more is reliable
     if (auto s = j.find("slots"); s != j.end()) {
-        if (s->is_array()) readSlots(*data, *s, r);
-        else r.fail("/slots", "expected a list of slots");
+        if (s->is_array())
+            readSlots(*data, *s, r);
+        else
+            r.fail("/slots", "expected a list of slots");
     }
     if (auto ik = j.find("ik"); ik != j.end()) {
-        if (ik->is_array()) readIk(*data, *ik, r);
-        else r.fail("/ik", "expected a list of IK constraints");
+        if (ik->is_array())
+            readIk(*data, *ik, r);
+        else
+            r.fail("/ik", "expected a list of IK constraints");
     }
     if (auto a = j.find("animations"); a != j.end()) {
-        if (a->is_object()) readAnimations(*data, *a, r);
-        else r.fail("/animations", "expected an object of name -> animation");
+        if (a->is_object())
+            readAnimations(*data, *a, r);
+        else
+            r.fail("/animations", "expected an object of name -> animation");
     }
     return r.count() > 0 ? nullptr : data;
 }

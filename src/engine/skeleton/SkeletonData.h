@@ -123,7 +123,7 @@ struct Animation {
 };
 
 class SkeletonData {
-public:
+  public:
     /// Name of the file it was read from ("skeletons/player"), for messages.
     std::string name;
     std::vector<BoneData> bones;

@@ -12,7 +12,7 @@ class Engine;
 class SkeletonAnimation;
 
 class SkeletonSystem : public System {
-public:
+  public:
     /// Adds the system and the skeleton data loader to the engine.
     static SkeletonSystem& install(Engine& engine);
     /// Registers SkeletonAnimation and Ragdoll2D with the content loader.
@@ -26,7 +26,7 @@ public:
     void add(SkeletonAnimation& animation);
     void remove(SkeletonAnimation& animation);
 
-private:
+  private:
     std::vector<SkeletonAnimation*> animations_;
 };
 

@@ -118,7 +118,7 @@ TEST_F(PhysicsTest, CollisionStartTellsBothSidesWithNormalsAndPoints) {
     EXPECT_NEAR(onGround.contacts[0].normal.y, -1, 1e-4);
     EXPECT_NEAR(onBall.contacts[0].point.y, 0.5f, 0.02f);
     EXPECT_NEAR(onBall.contacts[0].point.x, 0, 1e-3);
-    EXPECT_GT(onBall.relativeVelocity.y, 1.0f);  // the ground, seen from the falling ball, comes up
+    EXPECT_GT(onBall.relativeVelocity.y, 1.0f);     // the ground, seen from the falling ball, comes up
     EXPECT_NEAR(ball->position().y, 0.75f, 0.02f);  // it rests on the ground
 }
 

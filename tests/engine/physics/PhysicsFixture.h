@@ -23,7 +23,7 @@ using namespace engine;
 
 /// Records trigger and collision events as "enter:<other>", "exit:<other>", "hit:<other>".
 class Recorder : public Component {
-public:
+  public:
     std::vector<std::string> events;
     std::vector<Collision> collisions;
     std::function<void(Recorder&, Collider&)> onEnter;
@@ -48,7 +48,7 @@ inline PhysicsSettings testSettings() {
 }
 
 class PhysicsTest : public ::testing::Test {
-protected:
+  protected:
     Engine engine;
     PhysicsSystem* physics = nullptr;
 
@@ -60,8 +60,8 @@ protected:
     }
 
     /// An entity at `pos` with a body of `type` (or none), a box (or circle of radius size.x / 2) collider.
-    Entity* make(const std::string& name, Vec2 pos, std::optional<BodyType> type, bool trigger, Vec2 size = {1, 1},
-                 bool circle = false, Entity* parent = nullptr) {
+    Entity* make(const std::string& name, Vec2 pos, std::optional<BodyType> type, bool trigger,
+                 Vec2 size = {1, 1}, bool circle = false, Entity* parent = nullptr) {
         engine.holdActivation();
         Entity* e = engine.createEntity(name, parent);
         e->setPosition({pos.x, pos.y, 0});

@@ -1,4 +1,7 @@
+#include <cmath>
+
 #include "PhysicsFixture.h"
+#include "engine/physics/PolygonCollider.h"
 
 namespace test {
 namespace {
@@ -30,7 +33,8 @@ TEST_F(PhysicsTest, RaycastTakesTheNearestOnTheMaskWithinLength) {
     step();  // the layer change reaches the world
     EXPECT_EQ(physics->raycast({0, 0}, {1, 0}, 8, LayerMask::all())->collider, near->get<BoxCollider>());
     EXPECT_EQ(physics->raycast({0, 0}, {1, 0}, 8, LayerMask::of(0))->collider, far->get<BoxCollider>());
-    EXPECT_EQ(physics->raycast({0, 0}, {1, 0}, 8, PhysicsSystem::mask({"Enemy"}))->collider, near->get<BoxCollider>());
+    EXPECT_EQ(physics->raycast({0, 0}, {1, 0}, 8, PhysicsSystem::mask({"Enemy"}))->collider,
+              near->get<BoxCollider>());
     EXPECT_FALSE(physics->raycast({0, 0}, {1, 0}, 8, PhysicsSystem::mask({"Player"})));
     EXPECT_FALSE(physics->raycast({0, 0}, {1, 0}, 5, LayerMask::of(0)));  // "far" starts at 5.5
     EXPECT_FALSE(physics->raycast({0, 0}, {-1, 0}, 8, LayerMask::all()));
@@ -58,6 +62,21 @@ TEST_F(PhysicsTest, RaycastSkipsDisabledAndDestroyedColliders) {
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->collider, c->get<BoxCollider>());
     EXPECT_FALSE(physics->raycast({0, 0}, {0, 0}, 8, LayerMask::all()));  // no direction, no hit
+}
+
+TEST_F(PhysicsTest, PolygonColliderTakesItsPointsInTheEntityFrame) {
+    engine.holdActivation();
+    Entity* ramp = engine.createEntity("ramp");
+    ramp->setPosition({5, 0, 0});
+    auto* poly = ramp->add<PolygonCollider>();
+    poly->points = {{0, 0}, {2, 0}, {0, 2}};
+    engine.releaseActivation();
+    auto hit = physics->raycast({5.5f, 5}, {0, -1}, 8, LayerMask::all());
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->collider, poly);
+    EXPECT_NEAR(hit->point.y, 1.5f, 1e-4);
+    EXPECT_NEAR(hit->normal.x, std::sqrt(0.5f), 1e-4);
+    EXPECT_NEAR(hit->normal.y, std::sqrt(0.5f), 1e-4);
 }
 
 TEST_F(PhysicsTest, TriggersAreHitByRaysOnTheirLayer) {

@@ -15,7 +15,8 @@ TEST(PhysicsSettings, ReadsLayersAndASymmetricMatrix) {
         "gravity": [0, -20], "velocityIterations": 6,
         "layers": ["Default", "Player", "Bullet"],
         "collisions": {"Default": ["Default", "Player"], "Bullet": ["Default"]}
-    })", "physics.json", errors);
+    })",
+                                    "physics.json", errors);
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(s.gravity.y, -20);
     EXPECT_EQ(s.velocityIterations, 6);
@@ -31,7 +32,8 @@ TEST(PhysicsSettings, ReportsEveryProblemWithItsPlace) {
     PhysicsSettings::parse(R"({
         "gravity": "down", "layers": ["Default", "A", "A"],
         "collisions": {"B": ["Default"], "A": ["Nope", 3]}, "extra": 1
-    })", "physics.json", errors);
+    })",
+                           "physics.json", errors);
     std::vector<std::string> got;
     for (const auto& e : errors) got.push_back(e.pointer + " " + e.message);
     EXPECT_EQ(got, (std::vector<std::string>{

@@ -1,5 +1,4 @@
 #include "SkeletonFixture.h"
-
 #include "engine/core/Log.h"
 #include "engine/skeleton/AnimationState.h"
 #include "engine/skeleton/Skeleton.h"
@@ -36,9 +35,9 @@ struct SampleCase {
 // the symmetric ease-in-out bezier is half at halfway and slower than linear near the start.
 TEST(Timelines, SampledAtAndBetweenKeys) {
     const SampleCase cases[] = {
-        {"linear", 0, 0},     {"linear", 0.5f, 45},     {"linear", 1, 90},     {"linear", 0.25f, 22.5f},
-        {"stepped", 0, 0},    {"stepped", 0.99f, 0},    {"stepped", 1, 90},
-        {"bezier", 0, 0},     {"bezier", 0.5f, 45},     {"bezier", 1, 90},
+        {"linear", 0, 0},     {"linear", 0.5f, 45},  {"linear", 1, 90},  {"linear", 0.25f, 22.5f},
+        {"stepped", 0, 0},    {"stepped", 0.99f, 0}, {"stepped", 1, 90}, {"bezier", 0, 0},
+        {"bezier", 0.5f, 45}, {"bezier", 1, 90},
     };
     for (const SampleCase& c : cases) {
         Posed p;
@@ -57,11 +56,11 @@ TEST(Timelines, TranslationAddsAndScaleMultipliesTheSetupPose) {
     Posed p;
     p.state.setAnimation(0, "move", false);
     p.advance(1);
-    EXPECT_NEAR(p.upper.localPosition().x, 1, 1e-5);    // setup 0 + half of 2
+    EXPECT_NEAR(p.upper.localPosition().x, 1, 1e-5);     // setup 0 + half of 2
     EXPECT_NEAR(p.upper.localPosition().y, 0.5f, 1e-5);  // setup 1 + half of -1
     EXPECT_NEAR(p.upper.localScale().x, 2, 1e-5);
-    EXPECT_NEAR(p.lower.tip().x, 1 + 2 * 2, 1e-4);       // the scaled upper arm carries the lower one
-    p.advance(5);                                        // past the end a non-looping entry holds its end
+    EXPECT_NEAR(p.lower.tip().x, 1 + 2 * 2, 1e-4);  // the scaled upper arm carries the lower one
+    p.advance(5);                                   // past the end a non-looping entry holds its end
     EXPECT_NEAR(p.upper.localScale().x, 3, 1e-5);
 }
 

@@ -30,7 +30,7 @@ PhysicsSettings shippedPhysics() {
 }
 
 class SkeletonSceneTest : public ::testing::Test {
-protected:
+  protected:
     Engine engine;
     SkeletonSystem* skeletons = nullptr;
     PhysicsSystem* physics = nullptr;
@@ -149,7 +149,8 @@ TEST_F(SkeletonSceneTest, RagdollFallsUnderGravityWithEveryJointInsideItsLimit) 
     EXPECT_FALSE(a->skeleton()->ikEnabled());
     r->rootRigidBody()->setVelocity({-3, 2});
 
-    // Parts: the root and every bone with a length below it; "Gun" (a stop bone) and zero-length targets get none.
+    // Parts: the root and every bone with a length below it; "Gun" (a stop bone) and zero-length targets get
+    // none.
     std::vector<std::string> names;
     for (const auto& p : r->parts()) names.push_back(p.bone->name());
     EXPECT_EQ(names.front(), "root");
@@ -195,7 +196,8 @@ TEST_F(SkeletonSceneTest, RagdollMassFalloffAndStopBones) {
     EXPECT_NEAR(mass["torso"], 5, 1e-4);
     EXPECT_NEAR(mass["head"], 2.5f, 1e-4);
     EXPECT_NEAR(mass["foreArm1"], 1.25f, 1e-4);
-    for (const char* stopped : {"upperArm2", "foreArm2", "pistol", "thigh1", "shin1"}) EXPECT_EQ(mass.count(stopped), 0u) << stopped;
+    for (const char* stopped : {"upperArm2", "foreArm2", "pistol", "thigh1", "shin1"})
+        EXPECT_EQ(mass.count(stopped), 0u) << stopped;
     EXPECT_EQ(mass.count("shin2"), 1u);
 
     LogCapture log;

@@ -22,17 +22,18 @@ namespace {
 using namespace engine;
 
 class MaskHolder : public Component {
-public:
+  public:
     LayerMask mask;
     static void registerType() { TypeBuilder<MaskHolder>("MaskHolder").field("mask", &MaskHolder::mask); }
 };
 
 class ContentLoading : public ::testing::Test {
-protected:
+  protected:
     Engine engine;
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("slowshot-phys-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("slowshot-phys-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name());
 
     void SetUp() override {
         std::filesystem::create_directories(dir / "scenes");
@@ -77,7 +78,8 @@ TEST_F(ContentLoading, ComponentsReadTheirFields) {
     EXPECT_TRUE(body->isKinematic());
     EXPECT_EQ(enemy->get<BoxCollider>()->attachedRigidBody(), body);
     Entity* head = enemy->findChild("HeadShot");
-    EXPECT_EQ(head->get<CircleCollider>()->attachedRigidBody(), body);  // a child's collider joins the body above
+    EXPECT_EQ(head->get<CircleCollider>()->attachedRigidBody(),
+              body);  // a child's collider joins the body above
     EXPECT_TRUE(head->get<CircleCollider>()->isTrigger);
     EXPECT_EQ(engine.find("watcher")->get<MaskHolder>()->mask, PhysicsSystem::mask({"Enemy", "Reflect"}));
 
@@ -100,8 +102,11 @@ TEST_F(ContentLoading, BadValuesAreReportedWithTheirPlace) {
     std::vector<std::string> got;
     for (const auto& e : errors) got.push_back(e.pointer + " " + e.message);
     ASSERT_EQ(got.size(), 3u) << ::testing::PrintToString(got);
-    EXPECT_NE(got[0].find("/entities/0/components/0/skeletonData no resource 'skeletons/nobody'"), std::string::npos) << got[0];
-    EXPECT_NE(got[1].find("/entities/1/components/0/mask/1 unknown layer 'Nowhere'"), std::string::npos) << got[1];
+    EXPECT_NE(got[0].find("/entities/0/components/0/skeletonData no resource 'skeletons/nobody'"),
+              std::string::npos)
+        << got[0];
+    EXPECT_NE(got[1].find("/entities/1/components/0/mask/1 unknown layer 'Nowhere'"), std::string::npos)
+        << got[1];
     EXPECT_NE(got[2].find("/entities/2/components/0/bodyType"), std::string::npos) << got[2];
 }
 

@@ -15,10 +15,12 @@ TEST(ShippedSkeletons, EveryCharacterHasWhatThePlayerNeeds) {
         std::string name = "player" + std::to_string(i);
         auto d = loadShipped(name);
         ASSERT_TRUE(d) << name;
-        for (const char* bone : {"root", "hand2", "Gun", "face"}) EXPECT_GE(d->findBone(bone), 0) << name << " " << bone;
+        for (const char* bone : {"root", "hand2", "Gun", "face"})
+            EXPECT_GE(d->findBone(bone), 0) << name << " " << bone;
         EXPECT_TRUE(hasIk(*d, "hand2")) << name << ": the gun arm follows the aim";
         EXPECT_TRUE(hasIk(*d, "face")) << name << ": the head follows the aim";
-        for (const char* anim : {"Idle", "Run", "Jump", "JumpLookDown", "Jump360", "Jump360Backward", "Slide", "Reload", "Shoot"})
+        for (const char* anim : {"Idle", "Run", "Jump", "JumpLookDown", "Jump360", "Jump360Backward", "Slide",
+                                 "Reload", "Shoot"})
             EXPECT_NE(d->findAnimation(anim), nullptr) << name << " " << anim;
         // The somersaults play at speed 3 / time, so they must last exactly 3 s.
         EXPECT_FLOAT_EQ(d->findAnimation("Jump360")->duration, 3);

@@ -15,7 +15,8 @@ namespace test {
 using namespace engine;
 
 /// Parses `json`; fails the test (listing the problems) when it does not load.
-inline std::shared_ptr<const SkeletonData> load(const std::string& json, const std::string& file = "test.json") {
+inline std::shared_ptr<const SkeletonData> load(const std::string& json,
+                                                const std::string& file = "test.json") {
     std::vector<ContentError> errors;
     auto data = SkeletonData::parse(json, file, errors);
     for (const auto& e : errors) ADD_FAILURE() << e.text();

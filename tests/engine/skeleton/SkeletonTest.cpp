@@ -1,5 +1,4 @@
 #include "SkeletonFixture.h"
-
 #include "engine/skeleton/Skeleton.h"
 
 namespace test {
@@ -45,7 +44,8 @@ TEST(Ik, OutOfReachStretchesTowardTheTargetAndMixBlends) {
 }
 
 TEST(Ik, OneBonePointsAtItsTarget) {
-    auto data = load(R"({"bones": [{"name": "root"}, {"name": "neck", "parent": "root", "y": 1, "rotation": 30},
+    auto data =
+        load(R"({"bones": [{"name": "root"}, {"name": "neck", "parent": "root", "y": 1, "rotation": 30},
         {"name": "head", "parent": "neck", "x": 0.2, "length": 0.3}, {"name": "look", "parent": "root", "x": 3, "y": 4}],
         "ik": [{"name": "l", "bones": ["head"], "target": "look"}]})");
     Skeleton s(data);
@@ -107,20 +107,26 @@ TEST(SkeletonFormat, ProblemsAreReportedWithTheirPlace) {
         {"[1]", "", "expected an object"},
         {"{oops", "", "not valid JSON"},
         {R"({"bones": []})", "/bones", "non-empty list"},
-        {R"({"bones": [{"name": "a"}, {"name": "b", "parent": "c"}]})", "/bones/1/parent", "unknown bone 'c'"},
+        {R"({"bones": [{"name": "a"}, {"name": "b", "parent": "c"}]})", "/bones/1/parent",
+         "unknown bone 'c'"},
         {R"({"bones": [{"name": "a"}, {"name": "a", "parent": "a"}]})", "/bones/1/name", "defined twice"},
         {R"({"bones": [{"name": "a", "length": "long"}]})", "/bones/0/length", "expected a number"},
-        {R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "x"}]})", "/slots/0/bone", "unknown bone 'x'"},
-        {R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a", "color": "red"}]})", "/slots/0/color", "colour"},
+        {R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "x"}]})", "/slots/0/bone",
+         "unknown bone 'x'"},
+        {R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a", "color": "red"}]})",
+         "/slots/0/color", "colour"},
         {R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a", "attachment": {"type": "star"}}]})",
          "/slots/0/attachment/type", "unknown attachment type 'star'"},
         {R"({"bones": [{"name": "a"}], "slots": [{"name": "s", "bone": "a", "attachment": {"type": "circle"}}]})",
          "/slots/0/attachment/radius", "positive"},
         {R"({"bones": [{"name": "a"}, {"name": "b", "parent": "a"}, {"name": "c", "parent": "a"}],
-             "ik": [{"name": "k", "bones": ["b", "c"], "target": "a"}]})", "/ik/0/bones", "child of the first"},
+             "ik": [{"name": "k", "bones": ["b", "c"], "target": "a"}]})",
+         "/ik/0/bones", "child of the first"},
         {R"({"bones": [{"name": "a"}, {"name": "b", "parent": "a"}, {"name": "t", "parent": "b"}],
-             "ik": [{"name": "k", "bones": ["b"], "target": "t"}]})", "/ik/0/target", "below them"},
-        {R"({"bones": [{"name": "a"}], "animations": {"x": {"bones": {"zz": {}}}}})", "/animations/x/bones/zz", "unknown bone 'zz'"},
+             "ik": [{"name": "k", "bones": ["b"], "target": "t"}]})",
+         "/ik/0/target", "below them"},
+        {R"({"bones": [{"name": "a"}], "animations": {"x": {"bones": {"zz": {}}}}})",
+         "/animations/x/bones/zz", "unknown bone 'zz'"},
         {R"({"bones": [{"name": "a"}], "animations": {"x": {"bones": {"a": {"rotate": [{"time": 1}, {"time": 0.5}]}}}}})",
          "/animations/x/bones/a/rotate/1/time", "must increase"},
         {R"({"bones": [{"name": "a"}], "animations": {"x": {"bones": {"a": {"rotate": [{"time": 0, "curve": [2, 0, 0, 1]}]}}}}})",
@@ -131,7 +137,9 @@ TEST(SkeletonFormat, ProblemsAreReportedWithTheirPlace) {
         std::vector<ContentError> errors;
         EXPECT_EQ(SkeletonData::parse(c.json, "bad.json", errors), nullptr) << c.json;
         bool found = false;
-        for (const auto& e : errors) found |= e.file == "bad.json" && e.pointer == c.pointer && e.message.find(c.message) != std::string::npos;
+        for (const auto& e : errors)
+            found |= e.file == "bad.json" && e.pointer == c.pointer &&
+                     e.message.find(c.message) != std::string::npos;
         EXPECT_TRUE(found) << c.json << "\n first problem: " << (errors.empty() ? "none" : errors[0].text());
     }
 }
