@@ -82,4 +82,16 @@ void Image::bleedEdges(int passes) {
     }
 }
 
+void Image::extrude(int border) {
+    if (border <= 0 || width_ <= 2 * border || height_ <= 2 * border) return;
+    for (int y = 0; y < height_; ++y) {
+        for (int x = 0; x < width_; ++x) {
+            if (x >= border && x < width_ - border && y >= border && y < height_ - border) continue;
+            int sx = std::clamp(x, border, width_ - 1 - border), sy = std::clamp(y, border, height_ - 1 - border);
+            size_t from = (static_cast<size_t>(sy) * width_ + sx) * 4, to = (static_cast<size_t>(y) * width_ + x) * 4;
+            std::copy(&bytes_[from], &bytes_[from] + 4, &bytes_[to]);
+        }
+    }
+}
+
 }  // namespace engine

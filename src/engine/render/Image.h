@@ -33,6 +33,9 @@ public:
     /// Gives fully transparent pixels the colour of their covered neighbours, `passes` pixels deep, so that
     /// linear filtering at an edge blends towards the shape's own colour instead of towards black.
     void bleedEdges(int passes);
+    /// Fills a frame `border` pixels wide around the inside of the picture with copies of the nearest pixel
+    /// inside it, so that a picture stretched far beyond its size keeps its edge colour and opacity.
+    void extrude(int border);
 
 private:
     int width_ = 0, height_ = 0;

@@ -14,7 +14,7 @@ namespace {
 
 using nlohmann::json;
 
-// Transparent border around every sprite on a page, so that linear filtering never reads a neighbour.
+// Border around every sprite on a page, so that linear filtering never reads a neighbour.
 constexpr int kPadding = 2;
 
 bool readFileThroughSdl(const std::string& path, std::string& out) {
@@ -403,10 +403,12 @@ void SpriteAtlas::pack(std::vector<std::pair<Sprite, Image>>& painted) {
         pages_.emplace_back(kPageSize, height);
     }
     for (auto& [sprite, image] : painted) {
-        // Bleeding each picture inside its own padding is far cheaper than bleeding whole pages.
+        // Transparent pixels take their covered neighbours' colour (no dark fringes when filtered), and the
+        // padding repeats the picture's edge (no fading edge when it is stretched far, like a sky).
+        image.bleedEdges(kPadding);
         Image padded(image.width() + 2 * kPadding, image.height() + 2 * kPadding);
         padded.blit(image, kPadding, kPadding);
-        padded.bleedEdges(kPadding);
+        padded.extrude(kPadding);
         pages_[static_cast<size_t>(sprite.page)].blit(padded, sprite.x - kPadding, sprite.y - kPadding);
         auto pw = static_cast<float>(kPageSize), ph = static_cast<float>(pages_[static_cast<size_t>(sprite.page)].height());
         sprite.u0 = static_cast<float>(sprite.x) / pw;

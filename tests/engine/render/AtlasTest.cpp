@@ -47,11 +47,14 @@ TEST(SpriteAtlasTest, EdgesAreAntialiasedAndSpritesDoNotTouch) {
         if (alpha > 0.05f && alpha < 0.95f) ++partial;
     }
     EXPECT_EQ(partial, 2);
-    // The transparent border around a sprite carries its colour, so filtering does not darken the edge.
+    // Transparent pixels carry the colour of their shape, so filtering does not darken the edge...
+    EXPECT_FLOAT_EQ(a.pixel(1, 10).a, 0);
+    EXPECT_GT(a.pixel(1, 10).r, 0.9f);
+    // ...and the border around a sprite repeats its edge, so a stretched picture does not fade out.
     const Sprite* s = atlas.find("a");
     const Sprite* b = atlas.find("b");
     Color outside = atlas.page(b->page).pixel(b->x + 10, b->y - 1);
-    EXPECT_FLOAT_EQ(outside.a, 0);
+    EXPECT_FLOAT_EQ(outside.a, 1);
     EXPECT_GT(outside.b, 0.9f);
     EXPECT_TRUE(s->x + s->width <= b->x - 2 || b->x + b->width <= s->x - 2 || s->page != b->page ||
                 s->y + s->height <= b->y - 2 || b->y + b->height <= s->y - 2);
