@@ -162,7 +162,6 @@ void PhysicsSystem::attach(RigidBody& rb) {
     def.fixedRotation = rb.fixedRotation;
     def.bullet = rb.continuous;
     def.mass = rb.mass;
-    def.userData = reinterpret_cast<uintptr_t>(&rb);
     rb.id_ = world_.createBody(def);
     rb.version_ = chainVersion(rb.entity());
     rb.z_ = rb.entity().position().z;
@@ -220,7 +219,6 @@ void PhysicsSystem::build(Collider& c) {
         BodyDef bd;
         bd.position = pos;
         bd.angle = angle;
-        bd.userData = 0;
         body = c.ownBody_ = world_.createBody(bd);
         c.version_ = chainVersion(c.entity());
     }

@@ -101,7 +101,6 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
         b2Body* body = nullptr;
         uint32_t generation = 1;
         float mass = 0;
-        uintptr_t user = 0;
         std::vector<uint32_t> colliders;
     };
     struct ColliderSlot {
@@ -433,9 +432,6 @@ PhysicsWorld::PhysicsWorld(Vec2 gravity) : impl_(std::make_unique<Impl>(gravity)
 
 PhysicsWorld::~PhysicsWorld() = default;
 
-void PhysicsWorld::setGravity(Vec2 gravity) { impl_->world.SetGravity(toB2(gravity)); }
-Vec2 PhysicsWorld::gravity() const { return fromB2(impl_->world.GetGravity()); }
-
 void PhysicsWorld::setIterations(int velocity, int position) {
     impl_->velocityIterations = std::max(1, velocity);
     impl_->positionIterations = std::max(1, position);
@@ -459,7 +455,6 @@ BodyId PhysicsWorld::createBody(const BodyDef& def) {
     bd.position = toB2(def.position);
     bd.angle = def.angle * kDegToRad;
     bd.linearVelocity = toB2(def.velocity);
-    bd.angularVelocity = def.angularVelocity * kDegToRad;
     bd.gravityScale = def.gravityScale;
     bd.linearDamping = def.linearDamping;
     bd.angularDamping = def.angularDamping;
@@ -474,11 +469,9 @@ BodyId PhysicsWorld::createBody(const BodyDef& def) {
         index = static_cast<uint32_t>(impl_->bodies.size());
         impl_->bodies.emplace_back();
     }
-    bd.userData.pointer = index;
     Impl::BodySlot& s = impl_->bodies[index];
     s.body = impl_->world.CreateBody(&bd);
     s.mass = def.mass;
-    s.user = def.userData;
     ++impl_->liveBodies;
     return {index, s.generation};
 }
@@ -498,7 +491,6 @@ void PhysicsWorld::destroyBody(BodyId id) {
     impl_->world.DestroyBody(s->body);
     s->body = nullptr;
     s->colliders.clear();
-    s->user = 0;
     ++s->generation;
     impl_->freeBodies.push_back(id.index);
     --impl_->liveBodies;
@@ -552,20 +544,6 @@ void PhysicsWorld::setVelocity(BodyId id, Vec2 v) {
     if (auto* s = impl_->body(id)) s->body->SetLinearVelocity(toB2(v));
 }
 
-float PhysicsWorld::angularVelocity(BodyId id) const {
-    auto* s = impl_->body(id);
-    return s ? s->body->GetAngularVelocity() * kRadToDeg : 0.0f;
-}
-
-void PhysicsWorld::setAngularVelocity(BodyId id, float degreesPerSecond) {
-    if (auto* s = impl_->body(id)) s->body->SetAngularVelocity(degreesPerSecond * kDegToRad);
-}
-
-float PhysicsWorld::gravityScale(BodyId id) const {
-    auto* s = impl_->body(id);
-    return s ? s->body->GetGravityScale() : 1.0f;
-}
-
 void PhysicsWorld::setGravityScale(BodyId id, float scale) {
     if (auto* s = impl_->body(id)) s->body->SetGravityScale(scale);
 }
@@ -585,18 +563,9 @@ void PhysicsWorld::setMass(BodyId id, float kilograms) {
         s->body->ResetMassData();
 }
 
-void PhysicsWorld::applyLinearImpulse(BodyId id, Vec2 impulse) {
-    if (auto* s = impl_->body(id)) s->body->ApplyLinearImpulseToCenter(toB2(impulse), true);
-}
-
 bool PhysicsWorld::awake(BodyId id) const {
     auto* s = impl_->body(id);
     return s && s->body->IsAwake();
-}
-
-uintptr_t PhysicsWorld::bodyUserData(BodyId id) const {
-    auto* s = impl_->body(id);
-    return s ? s->user : 0;
 }
 
 ColliderId PhysicsWorld::createCollider(BodyId bodyId, const ColliderDef& def) {
@@ -658,11 +627,6 @@ bool PhysicsWorld::setPlacement(ColliderId id, const Affine2& placement) {
     s->def = def;
     impl_->applyMass(b);
     return true;
-}
-
-const ColliderDef* PhysicsWorld::colliderDef(ColliderId id) const {
-    auto* s = impl_->collider(id);
-    return s ? &s->def : nullptr;
 }
 
 BodyId PhysicsWorld::colliderBody(ColliderId id) const {
@@ -781,29 +745,6 @@ std::optional<RayHit> PhysicsWorld::raycast(Vec2 origin, Vec2 direction, float l
     q.length = length;
     impl_->world.RayCast(&q, toB2(origin), toB2(origin + dir * length));
     return q.hit;
-}
-
-void PhysicsWorld::overlapPoint(Vec2 point, LayerMask mask, std::vector<ColliderId>& out) const {
-    struct Query : b2QueryCallback {
-        Impl* impl;
-        b2Vec2 p;
-        LayerMask mask;
-        std::vector<ColliderId>* out;
-        bool ReportFixture(b2Fixture* f) override {
-            const Impl::ColliderSlot& s = impl->slotOf(f);
-            if (s.def.enabled && mask.contains(s.def.layer) && f->TestPoint(p))
-                out->push_back(impl->colliderId(static_cast<uint32_t>(f->GetUserData().pointer)));
-            return true;
-        }
-    } q;
-    q.impl = impl_.get();
-    q.p = toB2(point);
-    q.mask = mask;
-    q.out = &out;
-    b2AABB box;
-    box.lowerBound = q.p;
-    box.upperBound = q.p;
-    impl_->world.QueryAABB(&q, box);
 }
 
 size_t PhysicsWorld::bodyCount() const { return impl_->liveBodies; }

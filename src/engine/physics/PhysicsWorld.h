@@ -68,9 +68,8 @@ struct BodyDef {
     /// World position in metres and rotation in degrees counter-clockwise.
     Vec2 position;
     float angle = 0;
-    /// Metres per second and degrees per second.
+    /// Metres per second.
     Vec2 velocity;
-    float angularVelocity = 0;
     /// Multiplies the world's gravity for this body (0: floats).
     float gravityScale = 1;
     float linearDamping = 0;
@@ -81,8 +80,6 @@ struct BodyDef {
     bool enabled = true;
     /// Mass in kilograms; 0 takes it from the colliders' density and area.
     float mass = 0;
-    /// Free for the owner (the component layer stores its RigidBody here).
-    uintptr_t userData = 0;
 };
 
 enum class ShapeType { Box, Circle, Polygon, Edge, Chain };
@@ -160,8 +157,6 @@ class PhysicsWorld {
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-    void setGravity(Vec2 gravity);
-    Vec2 gravity() const;
     /// Solver iterations per step (Box2D's defaults are 8 and 3).
     void setIterations(int velocity, int position);
     /// Whether bodies at rest fall asleep (the default; a sleeping body costs nothing until touched).
@@ -191,18 +186,12 @@ class PhysicsWorld {
     /// Metres per second.
     Vec2 velocity(BodyId body) const;
     void setVelocity(BodyId body, Vec2 velocity);
-    /// Degrees per second.
-    float angularVelocity(BodyId body) const;
-    void setAngularVelocity(BodyId body, float degreesPerSecond);
-    float gravityScale(BodyId body) const;
     void setGravityScale(BodyId body, float scale);
     /// Kilograms (0 for static and kinematic bodies).
     float mass(BodyId body) const;
     /// Fixes the mass in kilograms (0: from density again); kept when colliders are added or removed.
     void setMass(BodyId body, float kilograms);
-    void applyLinearImpulse(BodyId body, Vec2 impulse);
     bool awake(BodyId body) const;
-    uintptr_t bodyUserData(BodyId body) const;
 
     // ---- Colliders ----
     /// Attaches a shape to the body; the null handle (and an error line) when the shape is degenerate.
@@ -212,7 +201,6 @@ class PhysicsWorld {
     /// Replaces the shape's placement in the body frame (after a scale or offset change); keeps the
     /// trigger overlaps. False, with the collider unchanged, when the new shape would be degenerate.
     bool setPlacement(ColliderId collider, const Affine2& placement);
-    const ColliderDef* colliderDef(ColliderId collider) const;
     BodyId colliderBody(ColliderId collider) const;
     bool colliderEnabled(ColliderId collider) const;
     void setColliderEnabled(ColliderId collider, bool enabled);
@@ -244,8 +232,6 @@ class PhysicsWorld {
     /// only when `hitTriggers`.
     std::optional<RayHit> raycast(Vec2 origin, Vec2 direction, float length, LayerMask mask,
                                   bool hitTriggers = true) const;
-    /// Colliders on `mask` whose shapes contain the point.
-    void overlapPoint(Vec2 point, LayerMask mask, std::vector<ColliderId>& out) const;
 
     /// Number of live bodies and colliders (tests, the debug overlay).
     size_t bodyCount() const;

@@ -29,12 +29,6 @@ void RigidBody::setVelocity(Vec2 v) {
     if (system_) system_->world().setVelocity(id_, v);
 }
 
-float RigidBody::getAngularVelocity() const { return system_ ? system_->world().angularVelocity(id_) : 0.0f; }
-
-void RigidBody::setAngularVelocity(float degreesPerSecond) {
-    if (system_) system_->world().setAngularVelocity(id_, degreesPerSecond);
-}
-
 void RigidBody::setBodyType(BodyType type) {
     bodyType = type;
     if (system_) system_->world().setBodyType(id_, type);
@@ -50,10 +44,6 @@ float RigidBody::getMass() const { return system_ ? system_->world().mass(id_) :
 void RigidBody::setMass(float kilograms) {
     mass = kilograms;
     if (system_) system_->world().setMass(id_, kilograms);
-}
-
-void RigidBody::addImpulse(Vec2 impulse) {
-    if (system_) system_->world().applyLinearImpulse(id_, impulse);
 }
 
 Vec2 RigidBody::worldPosition() const {

@@ -35,9 +35,6 @@ class RigidBody : public Component {
     /// Metres per second (the creation velocity before the body exists).
     Vec2 getVelocity() const;
     void setVelocity(Vec2 v);
-    /// Degrees per second counter-clockwise.
-    float getAngularVelocity() const;
-    void setAngularVelocity(float degreesPerSecond);
     /// Switches the body type at run time.
     void setBodyType(BodyType type);
     bool isKinematic() const { return bodyType == BodyType::Kinematic; }
@@ -48,8 +45,6 @@ class RigidBody : public Component {
     float getMass() const;
     /// Fixes the mass in kilograms (0: from density again).
     void setMass(float kilograms);
-    /// Adds an impulse at the centre of mass, newton-seconds.
-    void addImpulse(Vec2 impulse);
     /// World position of the body (the entity's position before the body exists).
     Vec2 worldPosition() const;
     /// Handle in the physics world; null before the component is first enabled.

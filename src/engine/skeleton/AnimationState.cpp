@@ -129,10 +129,6 @@ void AnimationState::clearTrack(int track) {
     if (track >= 0 && track < kMaxTracks) tracks_[static_cast<size_t>(track)] = Track{};
 }
 
-void AnimationState::clearTracks() {
-    for (Track& t : tracks_) t = Track{};
-}
-
 void AnimationState::update(float dt) {
     dt *= timeScale;
     for (Track& t : tracks_) {

@@ -50,9 +50,8 @@ class AnimationState {
     bool addAnimation(int track, std::string_view name, bool loop, float delay);
     /// The entry playing on `track`, or null.
     const TrackEntry* current(int track) const;
-    /// Empties one track, or all; the bones it keyed return to what the lower tracks or the setup pose say.
+    /// Empties a track; the bones it keyed return to what the lower tracks or the setup pose say.
     void clearTrack(int track);
-    void clearTracks();
 
     /// Advances every track by `dt` seconds of game time (times the playback speed); starts queued entries.
     void update(float dt);
