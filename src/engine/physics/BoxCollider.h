@@ -9,6 +9,7 @@ class BoxCollider : public Collider {
   public:
     /// Full width and height in the entity's local units.
     Vec2 size{1, 1};
+    /// Registers the class and its fields with the content loader.
     static void registerType();
 
   protected:

@@ -9,6 +9,7 @@ class CircleCollider : public Collider {
   public:
     /// Radius in the entity's local units (scaled by the mean of the entity's absolute scales).
     float radius = 0.5f;
+    /// Registers the class and its fields with the content loader.
     static void registerType();
 
   protected:

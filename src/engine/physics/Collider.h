@@ -26,6 +26,7 @@ class Collider : public Component {
     Vec2 offset;
     /// Kilograms per square metre (gives a dynamic body its mass unless the body fixes one).
     float density = 1;
+    /// Coulomb friction coefficient, 0 (ice) upwards.
     float friction = 0.4f;
     /// Restitution: 0 stops dead, 1 bounces back at full speed.
     float bounciness = 0;
@@ -43,8 +44,11 @@ class Collider : public Component {
     /// Rebuilds the shape from the current fields (size, radius, points, offset, trigger, material).
     void refreshShape();
 
+    /// Sets the shape up the first time, switches it on after that.
     void onEnable() override;
+    /// Switches the shape off: overlapping triggers report an exit at the next step.
     void onDisable() override;
+    /// Removes the shape (and its own static body) from the world.
     void onDestroy() override;
 
   protected:

@@ -32,6 +32,7 @@ struct Collision {
     Vec2 relativeVelocity;
     /// Number of valid entries of `contacts` (1 or 2).
     int contactCount = 0;
+    /// The contact points, in Box2D's order.
     std::array<ContactPoint, 2> contacts{};
 };
 

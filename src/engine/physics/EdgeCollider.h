@@ -16,6 +16,7 @@ class EdgeCollider : public Collider {
     std::vector<Vec2> points;
     /// Joins the last point back to the first (needs 3 points or more).
     bool loop = false;
+    /// Registers the class and its fields with the content loader.
     static void registerType();
 
   protected:

@@ -26,10 +26,13 @@ namespace engine {
 struct PhysicsSettings {
     /// Metres per second squared.
     Vec2 gravity{0, -9.81f};
+    /// Solver iterations per step for velocities and for positions (Box2D's recommended 8 and 3).
     int velocityIterations = 8;
+    /// See velocityIterations.
     int positionIterations = 3;
     /// Layer names by index; index 0 is "Default".
     std::vector<std::string> layers{"Default"};
+    /// Which layers touch; all of them when the file has no "collisions".
     CollisionMatrix matrix;
 
     /// Reads the settings from JSON text. Every problem is appended to `errors` (with `file` and the JSON

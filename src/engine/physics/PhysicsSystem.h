@@ -28,17 +28,21 @@ class RigidBody;
 
 /// The nearest collider along a ray.
 struct RaycastHit {
+    /// The collider hit; never null in a returned hit.
     Collider* collider = nullptr;
     /// World point and unit surface normal there.
     Vec2 point, normal;
     /// Metres from the ray's origin.
     float distance = 0;
+    /// The hit collider's entity.
     Entity& entity() const;
 };
 
 class PhysicsSystem : public System {
   public:
+    /// A system with these settings; `install` is the usual way to make one.
     explicit PhysicsSystem(const PhysicsSettings& settings = {});
+    /// Detaches the components that are still alive, so their later hooks do nothing.
     ~PhysicsSystem() override;
 
     /// Reads `path` (default "physics.json" under the content roots), publishes its layer names, and adds
@@ -47,8 +51,12 @@ class PhysicsSystem : public System {
     /// Registers RigidBody and the collider classes with the content loader.
     static void registerTypes();
 
+    /// The settings the system was made with.
     const PhysicsSettings& settings() const { return settings_; }
+    /// The world behind the components, for joints and tuning; shapes and bodies go through the components
+    /// (a shape made here directly is not reported by `raycast`).
     PhysicsWorld& world() { return world_; }
+    /// See above.
     const PhysicsWorld& world() const { return world_; }
 
     /// The mask of the named layers; an unknown name is logged and left out.
@@ -60,13 +68,18 @@ class PhysicsSystem : public System {
     /// Brings the world up to date with entities moved since the last step (the step does this itself).
     void syncTransforms();
 
+    /// One fixed step of `dt` game seconds: sync moved entities, step, write bodies back, deliver events.
     void fixedStep(Engine& engine, float dt) override;
 
-    // Called by the components.
+    /// A collider enabled for the first time: its shape joins the world (components call this).
     void attach(Collider& collider);
+    /// A collider destroyed: its shape leaves the world (components call this).
     void detach(Collider& collider);
+    /// A body enabled for the first time; colliders below it move onto it (components call this).
     void attach(RigidBody& body);
+    /// A body destroyed; its colliders move to the next body up or to static bodies of their own.
     void detach(RigidBody& body);
+    /// Rebuilds a collider's shape from its fields (Collider::refreshShape).
     void refresh(Collider& collider);
 
   private:

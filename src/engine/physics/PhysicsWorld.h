@@ -31,39 +31,58 @@ enum class BodyType { Static, Kinematic, Dynamic };
 
 /// Handle of a body; default-constructed is the null handle.
 struct BodyId {
+    /// Slot in the world's table.
     uint32_t index = 0;
+    /// Counts the slot's reuses; 0 is the null handle.
     uint32_t generation = 0;
+    /// False for the null handle (a handle may still be stale: ask the world `isValid`).
     explicit operator bool() const { return generation != 0; }
+    /// Same slot and generation.
     bool operator==(const BodyId&) const = default;
 };
 
 /// Handle of a collider (one Box2D fixture); default-constructed is the null handle.
 struct ColliderId {
+    /// Slot in the world's table.
     uint32_t index = 0;
+    /// Counts the slot's reuses; 0 is the null handle.
     uint32_t generation = 0;
+    /// False for the null handle (a handle may still be stale: ask the world `isValid`).
     explicit operator bool() const { return generation != 0; }
+    /// Same slot and generation.
     bool operator==(const ColliderId&) const = default;
 };
 
 /// Handle of a joint; default-constructed is the null handle.
 struct JointId {
+    /// Slot in the world's table.
     uint32_t index = 0;
+    /// Counts the slot's reuses; 0 is the null handle.
     uint32_t generation = 0;
+    /// False for the null handle (a handle may still be stale: ask the world `isValid`).
     explicit operator bool() const { return generation != 0; }
+    /// Same slot and generation.
     bool operator==(const JointId&) const = default;
 };
 
 /// One bit per physics layer (bit i = layer i).
 struct LayerMask {
+    /// Bit i set: layer i is in the mask.
     uint32_t bits = 0;
+    /// Every layer.
     static constexpr LayerMask all() { return {0xffffffffu}; }
+    /// Only `layer` (nothing for a layer outside 0..31).
     static constexpr LayerMask of(int layer) { return {layer >= 0 && layer < 32 ? 1u << layer : 0u}; }
+    /// True when `layer` is in the mask.
     constexpr bool contains(int layer) const { return layer >= 0 && layer < 32 && (bits >> layer) & 1u; }
+    /// Both masks' layers.
     constexpr LayerMask operator|(LayerMask o) const { return {bits | o.bits}; }
+    /// Same layers.
     constexpr bool operator==(const LayerMask&) const = default;
 };
 
 struct BodyDef {
+    /// How the body moves.
     BodyType type = BodyType::Static;
     /// World position in metres and rotation in degrees counter-clockwise.
     Vec2 position;
@@ -72,11 +91,15 @@ struct BodyDef {
     Vec2 velocity;
     /// Multiplies the world's gravity for this body (0: floats).
     float gravityScale = 1;
+    /// Velocity lost per second, as a fraction (0: none).
     float linearDamping = 0;
+    /// Turning speed lost per second, as a fraction (0: none).
     float angularDamping = 0;
+    /// The body never turns.
     bool fixedRotation = false;
     /// Continuous collision against other moving bodies (fast projectiles).
     bool bullet = false;
+    /// A disabled body takes no part in anything.
     bool enabled = true;
     /// Mass in kilograms; 0 takes it from the colliders' density and area.
     float mass = 0;
@@ -85,6 +108,7 @@ struct BodyDef {
 enum class ShapeType { Box, Circle, Polygon, Edge, Chain };
 
 struct ColliderDef {
+    /// Which of the fields below describe the shape.
     ShapeType shape = ShapeType::Box;
     /// Box: full width and height in metres.
     Vec2 size{1, 1};
@@ -106,8 +130,11 @@ struct ColliderDef {
     int group = 0;
     /// Kilograms per square metre.
     float density = 1;
+    /// Coulomb friction coefficient.
     float friction = 0.4f;
+    /// Bounciness: 0 stops dead, 1 bounces back at full speed.
     float restitution = 0;
+    /// A disabled collider touches, triggers and stops no ray.
     bool enabled = true;
     /// Free for the owner (the component layer stores its Collider here).
     uintptr_t userData = 0;
@@ -115,8 +142,11 @@ struct ColliderDef {
 
 /// Which layers touch which: one mask per layer, kept symmetric.
 struct CollisionMatrix {
+    /// Bit b of masks[a]: layers a and b touch.
     std::array<uint32_t, 32> masks;
+    /// Every layer touches every layer.
     CollisionMatrix() { masks.fill(0xffffffffu); }
+    /// True when layers a and b touch.
     bool collides(int a, int b) const {
         return a >= 0 && a < 32 && b >= 0 && b < 32 && (masks[static_cast<size_t>(a)] >> b) & 1u;
     }
@@ -126,10 +156,13 @@ struct CollisionMatrix {
 
 /// A solid contact that began during the step. `normal` points from `a` toward `b`.
 struct CollisionEvent {
+    /// The two colliders, in Box2D's order.
     ColliderId a, b;
+    /// Unit normal from a toward b.
     Vec2 normal;
     /// World contact points; `pointCount` is 1 or 2.
     std::array<Vec2, 2> points{};
+    /// How many of `points` are set.
     int pointCount = 0;
     /// Velocity of b's body minus a's at the first point, metres per second.
     Vec2 relativeVelocity;
@@ -138,11 +171,14 @@ struct CollisionEvent {
 /// A trigger overlap that began (`enter`) or ended during the step. `trigger` is a trigger collider;
 /// `other` may be a trigger too.
 struct TriggerEvent {
+    /// The trigger and the collider it met.
     ColliderId trigger, other;
+    /// True when the overlap began, false when it ended.
     bool enter = true;
 };
 
 struct RayHit {
+    /// The collider hit.
     ColliderId collider;
     /// World point and unit surface normal at it.
     Vec2 point, normal;
@@ -152,9 +188,13 @@ struct RayHit {
 
 class PhysicsWorld {
   public:
+    /// An empty world with gravity in metres per second squared.
     explicit PhysicsWorld(Vec2 gravity = {0, -9.81f});
+    /// Destroys every body, collider and joint.
     ~PhysicsWorld();
+    /// Not copyable: handles belong to one world.
     PhysicsWorld(const PhysicsWorld&) = delete;
+    /// Not copyable.
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
     /// Solver iterations per step (Box2D's defaults are 8 and 3).
@@ -163,21 +203,27 @@ class PhysicsWorld {
     void setSleepingAllowed(bool allowed);
     /// Which layers touch; re-filters existing contacts.
     void setMatrix(const CollisionMatrix& matrix);
+    /// The matrix in force.
     const CollisionMatrix& matrix() const;
     /// A fresh collision group for `ColliderDef::group`.
     int newGroup();
 
     // ---- Bodies ----
+    /// A new body as described.
     BodyId createBody(const BodyDef& def);
     /// Destroys the body, its colliders and joints.
     void destroyBody(BodyId body);
+    /// True while the body exists.
     bool isValid(BodyId body) const;
+    /// Static for a body that does not exist.
     BodyType bodyType(BodyId body) const;
     /// Switches static, kinematic or dynamic at run time (velocity is kept for kinematic and dynamic).
     void setBodyType(BodyId body, BodyType type);
+    /// False for a body that does not exist.
     bool bodyEnabled(BodyId body) const;
     /// A disabled body takes no part in the step, in triggers or in ray casts.
     void setBodyEnabled(BodyId body, bool enabled);
+    /// World position of the body's origin, metres.
     Vec2 position(BodyId body) const;
     /// Degrees counter-clockwise.
     float angle(BodyId body) const;
@@ -185,26 +231,36 @@ class PhysicsWorld {
     void setTransform(BodyId body, Vec2 position, float angleDegrees);
     /// Metres per second.
     Vec2 velocity(BodyId body) const;
+    /// Metres per second (wakes the body).
     void setVelocity(BodyId body, Vec2 velocity);
+    /// Multiplies gravity for this body.
     void setGravityScale(BodyId body, float scale);
     /// Kilograms (0 for static and kinematic bodies).
     float mass(BodyId body) const;
     /// Fixes the mass in kilograms (0: from density again); kept when colliders are added or removed.
     void setMass(BodyId body, float kilograms);
+    /// False while the body sleeps (or does not exist).
     bool awake(BodyId body) const;
 
     // ---- Colliders ----
     /// Attaches a shape to the body; the null handle (and an error line) when the shape is degenerate.
     ColliderId createCollider(BodyId body, const ColliderDef& def);
+    /// Removes the shape; its trigger overlaps end without exit events.
     void destroyCollider(ColliderId collider);
+    /// True while the collider exists.
     bool isValid(ColliderId collider) const;
     /// Replaces the shape's placement in the body frame (after a scale or offset change); keeps the
     /// trigger overlaps. False, with the collider unchanged, when the new shape would be degenerate.
     bool setPlacement(ColliderId collider, const Affine2& placement);
+    /// The body the collider is on (null handle when it does not exist).
     BodyId colliderBody(ColliderId collider) const;
+    /// False for a disabled collider or one that does not exist.
     bool colliderEnabled(ColliderId collider) const;
+    /// Switches the shape on or off; overlapping triggers see enter or exit at the next step.
     void setColliderEnabled(ColliderId collider, bool enabled);
+    /// Moves the shape to layer 0..31; contacts and overlaps follow at the next step.
     void setColliderLayer(ColliderId collider, int layer);
+    /// The definition's `userData` (0 when the collider does not exist).
     uintptr_t colliderUserData(ColliderId collider) const;
     /// World bounding box (lower, upper) of the collider.
     std::pair<Vec2, Vec2> bounds(ColliderId collider) const;
@@ -214,7 +270,9 @@ class PhysicsWorld {
     /// angle the two bodies have now (give or take Box2D's 2 degree slop, after every step, hard landings
     /// included). The two bodies do not collide with each other. Make a parent's joint before its children's.
     JointId createRevoluteJoint(BodyId a, BodyId b, Vec2 worldAnchor, float lowerDegrees, float upperDegrees);
+    /// Removes the joint (destroying either body does that too).
     void destroyJoint(JointId joint);
+    /// True while the joint exists.
     bool isValid(JointId joint) const;
     /// Relative angle of the joint in degrees, from its angle at creation.
     float jointAngle(JointId joint) const;
@@ -222,6 +280,7 @@ class PhysicsWorld {
     // ---- Step and events ----
     /// Advances the world by `dt` seconds and collects the step's events.
     void step(float dt);
+    /// Solid contacts that began during the last step.
     std::span<const CollisionEvent> collisionEvents() const;
     /// Exits first, then enters, each in a fixed order.
     std::span<const TriggerEvent> triggerEvents() const;
@@ -235,6 +294,7 @@ class PhysicsWorld {
 
     /// Number of live bodies and colliders (tests, the debug overlay).
     size_t bodyCount() const;
+    /// See bodyCount.
     size_t colliderCount() const;
 
   private:

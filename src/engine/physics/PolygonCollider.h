@@ -11,6 +11,7 @@ class PolygonCollider : public Collider {
   public:
     /// Corners in the entity's local units (before the offset), any winding.
     std::vector<Vec2> points;
+    /// Registers the class and its fields with the content loader.
     static void registerType();
 
   protected:

@@ -21,7 +21,9 @@ class RigidBody : public Component {
     float gravityScale = 1;
     /// Kilograms; 0 takes the mass from the colliders' density and area.
     float mass = 0;
+    /// Velocity lost per second, as a fraction.
     float linearDamping = 0;
+    /// Turning speed lost per second, as a fraction.
     float angularDamping = 0;
     /// The body never turns.
     bool fixedRotation = false;
@@ -30,16 +32,20 @@ class RigidBody : public Component {
     /// Velocity at creation, metres per second.
     Vec2 velocity;
 
+    /// Registers the class and its fields with the content loader.
     static void registerType();
 
     /// Metres per second (the creation velocity before the body exists).
     Vec2 getVelocity() const;
+    /// Metres per second; wakes the body.
     void setVelocity(Vec2 v);
     /// Switches the body type at run time.
     void setBodyType(BodyType type);
+    /// True for a kinematic body.
     bool isKinematic() const { return bodyType == BodyType::Kinematic; }
     /// True: kinematic; false: dynamic.
     void setKinematic(bool kinematic) { setBodyType(kinematic ? BodyType::Kinematic : BodyType::Dynamic); }
+    /// Multiplies gravity for this body.
     void setGravityScale(float scale);
     /// Kilograms as the world has it (0 for static and kinematic bodies, or before the body exists).
     float getMass() const;
@@ -50,8 +56,11 @@ class RigidBody : public Component {
     /// Handle in the physics world; null before the component is first enabled.
     BodyId id() const { return id_; }
 
+    /// Creates the body the first time, enables it after that.
     void onEnable() override;
+    /// Disables the body: it and its colliders take no part until enabled again.
     void onDisable() override;
+    /// Removes the body; its colliders move to the next body up or to static bodies of their own.
     void onDestroy() override;
 
   private:

@@ -19,12 +19,15 @@
 namespace engine {
 
 struct TrackEntry {
+    /// What plays; never null in an entry of a track.
     const Animation* animation = nullptr;
+    /// Starts over at the end instead of holding the last pose.
     bool loop = false;
     /// Seconds after the previous entry's end at which a queued entry starts.
     float delay = 0;
     /// Seconds this entry has played (scaled by the playback speed).
     float time = 0;
+    /// The animation's name.
     const std::string& name() const { return animation->name; }
     /// True once a non-looping entry has played to its end.
     bool isComplete() const { return !loop && time >= animation->duration; }
@@ -34,8 +37,10 @@ struct TrackEntry {
 
 class AnimationState {
   public:
+    /// Tracks 0..kMaxTracks-1; the game uses two, a few more leave room for layered effects.
     static constexpr int kMaxTracks = 8;
 
+    /// Empty tracks for animations of `data`.
     explicit AnimationState(std::shared_ptr<const SkeletonData> data);
 
     /// Playback speed: 1 normal, 2 twice as fast; multiplies every track's time.

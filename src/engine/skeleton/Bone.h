@@ -16,20 +16,29 @@ class Skeleton;
 
 class Bone {
   public:
+    /// Made by Skeleton, in setup pose.
     Bone(Skeleton& skeleton, const BoneData& data, int index, Bone* parent);
 
+    /// The bone's shared description (setup pose, length).
     const BoneData& data() const { return *data_; }
+    /// The bone's name in the data.
     const std::string& name() const { return data_->name; }
+    /// Index in the skeleton's bones (parents have lower indices).
     int index() const { return index_; }
     /// Null for the root bone.
     Bone* parent() const { return parent_; }
 
     /// Local pose relative to the parent bone: position (metres), rotation (degrees), scale.
     Vec2 localPosition() const { return {x_, y_}; }
+    /// See localPosition.
     float localRotation() const { return rotation_; }
+    /// See localPosition.
     Vec2 localScale() const { return {scaleX_, scaleY_}; }
+    /// Changes the local pose (after posing, in a hook: it lasts until the next update's posing).
     void setLocalPosition(Vec2 p);
+    /// See setLocalPosition; degrees.
     void setLocalRotation(float degrees);
+    /// See setLocalPosition.
     void setLocalScale(Vec2 s);
 
     /// Position of the bone's origin in skeleton space, as the current local poses put it (computed on

@@ -57,6 +57,7 @@ class Ragdoll2D : public Component {
     /// Gravity multiplier of every part.
     float gravityScale = 1;
 
+    /// Registers the class and its settings with the content loader.
     static void registerType();
 
     /// Builds the bodies from the current pose and lets them drive the bones. Does nothing when already
@@ -64,20 +65,26 @@ class Ragdoll2D : public Component {
     void apply();
     /// Back to animation: the parts go and IK returns to what it was.
     void remove();
+    /// True between `apply()` and `remove()`.
     bool isActive() const { return !parts_.empty(); }
     /// The starting bone's body (its velocity throws the whole ragdoll), or null before `apply()`.
     RigidBody* rootRigidBody() const;
 
     /// One body of the ragdoll.
     struct Part {
+        /// The bone the part drives.
         Bone* bone;
+        /// The part's own entity.
         Ref<Entity> entity;
+        /// The part's body, on that entity.
         RigidBody* body;
         /// Joint to the part above (null for the root part).
         JointId joint;
     };
+    /// The parts, the root's first, each after the part it hangs from.
     const std::vector<Part>& parts() const { return parts_; }
 
+    /// Removes the parts with the component.
     void onDestroy() override;
 
   private:

@@ -18,10 +18,13 @@ namespace engine {
 
 /// One shape to draw, in the world (or skeleton space, by the transform given to `collectDrawItems`).
 struct DrawItem {
+    /// The slot drawn.
     const SlotData* slot = nullptr;
+    /// Its shape.
     const ShapeAttachment* attachment = nullptr;
     /// From the attachment's own frame (its x, y, rotation already applied) to the target space.
     Affine2 transform;
+    /// Fill colour, straight alpha.
     Color color;
     /// Slot index: lower draws first (behind).
     int drawOrder = 0;
@@ -29,15 +32,21 @@ struct DrawItem {
 
 class Skeleton {
   public:
+    /// A skeleton of `data` in its setup pose, transforms computed.
     explicit Skeleton(std::shared_ptr<const SkeletonData> data);
+    /// Not copyable: bones point into the skeleton.
     Skeleton(const Skeleton&) = delete;
+    /// Not copyable.
     Skeleton& operator=(const Skeleton&) = delete;
 
+    /// The description it was made from.
     const SkeletonData& data() const { return *data_; }
+    /// See data.
     const std::shared_ptr<const SkeletonData>& dataPtr() const { return data_; }
 
     /// Bones in data order (a parent before its children). Pointers stay valid for the skeleton's life.
     std::vector<Bone>& bones() { return bones_; }
+    /// See above.
     const std::vector<Bone>& bones() const { return bones_; }
     /// The bone of this name, or null.
     Bone* findBone(std::string_view name);
@@ -51,9 +60,11 @@ class Skeleton {
 
     /// IK on or off as a whole (a ragdoll switches it off while it drives the bones).
     void setIkEnabled(bool enabled) { ikEnabled_ = enabled; }
+    /// See setIkEnabled.
     bool ikEnabled() const { return ikEnabled_; }
     /// Run-time mix 0..1 of constraint `index` (starts at the data's mix).
     void setIkMix(size_t index, float mix);
+    /// See setIkMix (0 for an index past the constraints).
     float ikMix(size_t index) const { return index < ikMix_.size() ? ikMix_[index] : 0.0f; }
 
     /// Appends a draw item for every slot with an attachment, mapping skeleton space by `toTarget`.

@@ -39,6 +39,7 @@ class SkeletonAnimation : public Component {
     /// Playback speed of every track: 1 normal, 3 three times as fast.
     float timeScale = 1;
 
+    /// Registers the class and its fields with the content loader.
     static void registerType();
 
     /// Builds a fresh skeleton and animation state from `skeletonData` (discarding the old ones) and sets
@@ -48,11 +49,14 @@ class SkeletonAnimation : public Component {
     void setSkeletonData(std::shared_ptr<const SkeletonData> data);
     /// Null before initialisation or without data.
     Skeleton* skeleton() { return skeleton_.get(); }
+    /// See above.
     const Skeleton* skeleton() const { return skeleton_.get(); }
+    /// The tracks; null when the skeleton is.
     AnimationState* state() { return state_.get(); }
 
     /// See AnimationState; false (and an error line) without a skeleton or for an unknown name or track.
     bool setAnimation(int track, std::string_view name, bool loop);
+    /// See AnimationState::addAnimation; false as setAnimation.
     bool addAnimation(int track, std::string_view name, bool loop, float delay);
     /// The entry playing on `track`, or null.
     const TrackEntry* current(int track) const;
@@ -72,6 +76,7 @@ class SkeletonAnimation : public Component {
     void removeLocalPoseHook(const void* owner);
     /// Attaches a hook run after the transforms are computed (ragdolls); detached like the above.
     void addWorldHook(const void* owner, Hook hook);
+    /// Detaches the world hook of `owner` attached last.
     void removeWorldHook(const void* owner);
 
     /// One update by `dt` seconds of game time; the skeleton system calls it in the animate stage.
@@ -79,8 +84,11 @@ class SkeletonAnimation : public Component {
     /// Appends the shapes to draw, in world space, in draw order.
     void collectDrawItems(std::vector<DrawItem>& out) const;
 
+    /// Initialises from the fields set by content.
     void awake() override;
+    /// Joins the skeleton system's updates.
     void onEnable() override;
+    /// Leaves the skeleton system.
     void onDestroy() override;
 
   private:

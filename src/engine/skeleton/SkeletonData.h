@@ -38,6 +38,7 @@
 namespace engine {
 
 struct BoneData {
+    /// Unique within the skeleton.
     std::string name;
     /// Index of the parent bone, -1 for the root. Always below this bone's own index.
     int parent = -1;
@@ -51,6 +52,7 @@ enum class AttachmentType { Circle, Box, Capsule, Polygon };
 
 /// A flat shape drawn on a bone, in the bone's frame.
 struct ShapeAttachment {
+    /// Which of the fields below describe the shape.
     AttachmentType type = AttachmentType::Circle;
     /// Placement of the shape in the bone's frame: offset (metres) and rotation (degrees).
     float x = 0, y = 0, rotation = 0;
@@ -65,17 +67,22 @@ struct ShapeAttachment {
 };
 
 struct SlotData {
+    /// The slot's name.
     std::string name;
+    /// Index of the bone the shape sits on.
     int bone = 0;
+    /// Fill colour.
     Color color;
     /// No attachment: the slot draws nothing.
     std::optional<ShapeAttachment> attachment;
 };
 
 struct IkConstraintData {
+    /// The constraint's name.
     std::string name;
     /// One bone, or a parent and its direct child.
     std::vector<int> bones;
+    /// Index of the bone the chain reaches for.
     int target = 0;
     /// +1 or -1: the side the middle joint of a two-bone chain bends to.
     int bend = 1;
@@ -85,38 +92,51 @@ struct IkConstraintData {
 
 /// How a key moves to the next one.
 struct Curve {
+    /// Straight, a jump at the next key, or a cubic bezier.
     enum class Type { Linear, Stepped, Bezier };
+    /// See Type.
     Type type = Type::Linear;
+    /// Bezier control points in the unit square (time, value); cx1 and cx2 lie in 0..1.
     float cx1 = 0, cy1 = 0, cx2 = 1, cy2 = 1;
     /// Progress 0..1 of the value for progress `t` 0..1 of the time between two keys.
     float apply(float t) const;
 };
 
 struct RotateKey {
+    /// Seconds from the animation's start.
     float time = 0;
     /// Degrees added to the setup rotation.
     float angle = 0;
+    /// The way to the next key.
     Curve curve;
 };
 
 struct Vec2Key {
+    /// Seconds from the animation's start.
     float time = 0;
     /// Translation added to the setup position, or scale multiplying the setup scale.
     Vec2 value;
+    /// The way to the next key.
     Curve curve;
 };
 
 struct BoneTimeline {
+    /// Index of the bone keyed.
     int bone = 0;
+    /// Keys by increasing time; an empty list leaves that property alone.
     std::vector<RotateKey> rotate;
+    /// See rotate.
     std::vector<Vec2Key> translate;
+    /// See rotate.
     std::vector<Vec2Key> scale;
 };
 
 struct Animation {
+    /// Name used by setAnimation.
     std::string name;
     /// Seconds.
     float duration = 0;
+    /// One per keyed bone.
     std::vector<BoneTimeline> timelines;
     /// Per bone, which properties any timeline keys: bit 0 rotation, bit 1 translation, bit 2 scale.
     std::vector<uint8_t> keyed;
@@ -126,9 +146,13 @@ class SkeletonData {
   public:
     /// Name of the file it was read from ("skeletons/player"), for messages.
     std::string name;
+    /// Parents before children.
     std::vector<BoneData> bones;
+    /// In draw order, back to front.
     std::vector<SlotData> slots;
+    /// Applied in this order.
     std::vector<IkConstraintData> ik;
+    /// By name.
     std::vector<Animation> animations;
 
     /// Index of the bone of this name, or -1.

@@ -18,12 +18,14 @@ class SkeletonSystem : public System {
     /// Registers SkeletonAnimation and Ragdoll2D with the content loader.
     static void registerTypes();
 
+    /// Updates every active skeleton animation by `dt` seconds of game time.
     void animate(Engine& engine, float dt) override;
     /// The skeleton animations that exist, in creation order (for the renderer).
     const std::vector<SkeletonAnimation*>& animations() const { return animations_; }
 
-    // Called by SkeletonAnimation.
+    /// Joins an animation to the updates (SkeletonAnimation calls this).
     void add(SkeletonAnimation& animation);
+    /// Takes it out again.
     void remove(SkeletonAnimation& animation);
 
   private:
