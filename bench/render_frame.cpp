@@ -25,12 +25,13 @@ using namespace engine;
 
 // Thirty labels over the world, drawn from the text cache as the UI's labels are.
 class LabelLayer : public RenderLayer {
-public:
+  public:
     explicit LabelLayer(SDL_Renderer* renderer) : text_(renderer) {}
     void drawLayer(Engine&, DrawBatch& batch, int, int) override {
         for (int i = 0; i < 30; ++i) {
             const TextCache::Entry& e = text_.get("Label " + std::to_string(i), 28, i % 2 == 0);
-            float x = 40.0f + static_cast<float>(i % 6) * 210.0f, y = 40.0f + static_cast<float>(i / 6) * 130.0f;
+            float x = 40.0f + static_cast<float>(i % 6) * 210.0f,
+                  y = 40.0f + static_cast<float>(i / 6) * 130.0f;
             float w = static_cast<float>(e.width), h = static_cast<float>(e.height);
             Vec2 q[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
             batch.texture(e.texture, q, {1, 1, 1, 1});
@@ -38,7 +39,7 @@ public:
     }
     TextCache& text() { return text_; }
 
-private:
+  private:
     TextCache text_;
 };
 
@@ -63,7 +64,8 @@ void BM_RenderFrame(benchmark::State& state) {
         render.loadAtlas(std::string(SLOWSHOT_CONTENT_DIR) + "/sprites.json");
         engine.createEntity("Camera")->add<Camera>();
 
-        const char* names[] = {"coin", "bulletIcon", "levelYellow01", "metalBall", "blood", "crate", "iconStar", "ticket"};
+        const char* names[] = {"coin",  "bulletIcon", "levelYellow01", "metalBall",
+                               "blood", "crate",      "iconStar",      "ticket"};
         for (int i = 0; i < 400; ++i) {
             Entity* e = engine.createEntity("shape");
             auto* s = e->add<SpriteRenderer>();
@@ -71,12 +73,14 @@ void BM_RenderFrame(benchmark::State& state) {
             // 16 to 48 pixels on a 720-pixel screen 10 units tall.
             float px = 16.0f + static_cast<float>(i % 33);
             s->size = {px / 72.0f, px / 72.0f};
-            e->setLocalPosition({-8.5f + static_cast<float>(i % 25) * 0.7f, -4.5f + static_cast<float>(i / 25) * 0.6f, 0});
+            e->setLocalPosition(
+                {-8.5f + static_cast<float>(i % 25) * 0.7f, -4.5f + static_cast<float>(i / 25) * 0.6f, 0});
             e->setLocalRotation(static_cast<float>(i * 7 % 360));
         }
         auto* line = engine.createEntity("AimLine")->add<PolylineRenderer>();
         for (int i = 0; i < 100; ++i)
-            line->points.push_back({-8.0f + 0.16f * static_cast<float>(i), 2.0f * std::sin(0.3f * static_cast<float>(i)), 0});
+            line->points.push_back(
+                {-8.0f + 0.16f * static_cast<float>(i), 2.0f * std::sin(0.3f * static_cast<float>(i)), 0});
         engine.step(1 / 60.0);
         for (auto _ : state) {
             engine.step(1 / 60.0);
@@ -92,7 +96,10 @@ void BM_RenderFrame(benchmark::State& state) {
         labels.text().clear();
     }
 }
-BENCHMARK(BM_RenderFrame)->ArgNames({"software", "waited"})->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderFrame)
+    ->ArgNames({"software", "waited"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -18,7 +18,10 @@ using engine::Log;
 namespace {
 constexpr double kHeadlessFrame = 1.0 / 60.0;
 
-double nowSeconds() { return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency()); }
+double nowSeconds() {
+    return static_cast<double>(SDL_GetPerformanceCounter()) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
 }  // namespace
 
 WindowedRun::WindowedRun(engine::Engine& engine) : engine_(engine) {}
@@ -46,7 +49,8 @@ bool WindowedRun::open(const WindowedRunOptions& options) {
     render_ = &engine_.addSystem<engine::RenderSystem>(window_.renderer());
     engine_.addSystem<engine::UISystem>();
     if (!render_->loadAtlas(options.contentDir + "/sprites.json")) return false;
-    if (!options.screenshotPath.empty()) render_->requestScreenshot(options.screenshotPath, options.screenshotFrame);
+    if (!options.screenshotPath.empty())
+        render_->requestScreenshot(options.screenshotPath, options.screenshotFrame);
     updateMetrics();
     return true;
 }

@@ -39,7 +39,7 @@ struct WindowedRunOptions {
 /// The engine must outlive this object, and is not stepped any more once this object is gone (its
 /// renderer goes with it).
 class WindowedRun {
-public:
+  public:
     explicit WindowedRun(engine::Engine& engine);
     ~WindowedRun();
     WindowedRun(const WindowedRun&) = delete;
@@ -58,7 +58,7 @@ public:
 
     engine::RenderWindow& window() { return window_; }
 
-private:
+  private:
     void handle(const SDL_Event& event);
     void enterBackground();
     void leaveBackground();

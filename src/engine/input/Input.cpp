@@ -28,26 +28,31 @@ void Input::handleEvent(const SDL_Event& e) {
             queue_.push_back({Kind::Down, fromNormalized(e.tfinger.x, e.tfinger.y)});
             break;
         case SDL_FINGERMOTION:
-            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID || !haveFinger_ || e.tfinger.fingerId != finger_) return;
+            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID || !haveFinger_ || e.tfinger.fingerId != finger_)
+                return;
             queue_.push_back({Kind::Move, fromNormalized(e.tfinger.x, e.tfinger.y)});
             break;
         case SDL_FINGERUP:
-            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID || !haveFinger_ || e.tfinger.fingerId != finger_) return;
+            if (e.tfinger.touchId == SDL_MOUSE_TOUCHID || !haveFinger_ || e.tfinger.fingerId != finger_)
+                return;
             haveFinger_ = false;
             queue_.push_back({Kind::Up, fromNormalized(e.tfinger.x, e.tfinger.y)});
             break;
         // Mouse events that SDL synthesises from touches would count each tap twice.
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
-            queue_.push_back({Kind::Down, fromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y))});
+            queue_.push_back(
+                {Kind::Down, fromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y))});
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return;
-            queue_.push_back({Kind::Up, fromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y))});
+            queue_.push_back(
+                {Kind::Up, fromWindow(static_cast<float>(e.button.x), static_cast<float>(e.button.y))});
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) return;
-            queue_.push_back({Kind::Move, fromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y))});
+            queue_.push_back(
+                {Kind::Move, fromWindow(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y))});
             break;
         default:
             break;

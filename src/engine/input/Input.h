@@ -13,7 +13,7 @@
 namespace engine {
 
 class Input : public System {
-public:
+  public:
     /// Runs before every other system in stage 1, so this frame's press is known before the UI takes it.
     static constexpr int kOrder = -1000;
     int order() const override { return kOrder; }
@@ -48,7 +48,7 @@ public:
     /// Where the press that began this frame (or the one held) went down, in screen pixels.
     Vec2 pressPosition() const { return pressPosition_; }
 
-private:
+  private:
     enum class Kind { Down, Up, Move };
     struct Queued {
         Kind kind;

@@ -15,7 +15,9 @@ void Camera::onDisable() {
 }
 
 void Camera::registerType() {
-    TypeBuilder<Camera>("Camera").field("height", &Camera::height).field("backgroundColor", &Camera::backgroundColor);
+    TypeBuilder<Camera>("Camera")
+        .field("height", &Camera::height)
+        .field("backgroundColor", &Camera::backgroundColor);
 }
 
 }  // namespace engine

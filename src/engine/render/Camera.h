@@ -7,7 +7,7 @@
 namespace engine {
 
 class Camera : public Component {
-public:
+  public:
     /// World units from the bottom to the top of the screen.
     float height = 10.0f;
     /// Colour the frame is cleared to before anything is drawn.

@@ -20,7 +20,10 @@ struct CameraView {
     /// Screen pixels per world unit.
     float pixelsPerUnit() const { return height > 0 ? static_cast<float>(screenHeight) / height : 0; }
     /// World units visible from the left to the right edge.
-    float width() const { return screenHeight > 0 ? height * static_cast<float>(screenWidth) / static_cast<float>(screenHeight) : 0; }
+    float width() const {
+        return screenHeight > 0 ? height * static_cast<float>(screenWidth) / static_cast<float>(screenHeight)
+                                : 0;
+    }
     /// Maps world points to screen pixels.
     Affine2 worldToScreen() const;
     Vec2 toScreen(Vec2 world) const { return worldToScreen().apply(world); }

@@ -36,8 +36,8 @@ void DrawBatch::use(SDL_Texture* texture) {
 
 void DrawBatch::flush() {
     if (!indices_.empty()) {
-        SDL_RenderGeometry(renderer_, current_, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
-                           static_cast<int>(indices_.size()));
+        SDL_RenderGeometry(renderer_, current_, vertices_.data(), static_cast<int>(vertices_.size()),
+                           indices_.data(), static_cast<int>(indices_.size()));
         ++drawCalls_;
     }
     vertices_.clear();
@@ -51,8 +51,8 @@ void DrawBatch::quad(SDL_Texture* texture, const Vec2 p[4], const Vec2 uv[4], SD
     for (int i : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + i);
 }
 
-void DrawBatch::sprite(const Sprite& s, const Affine2& toScreen, const float r[4], Color tint, SpriteFill fill,
-                       float borderScale) {
+void DrawBatch::sprite(const Sprite& s, const Affine2& toScreen, const float r[4], Color tint,
+                       SpriteFill fill, float borderScale) {
     float amount = clamp01(fill.amount);
     if (amount <= 0 || r[2] == 0 || r[3] == 0) return;
     float x0 = r[0], x1 = r[0] + r[2], y0 = r[1], y1 = r[1] + r[3];
@@ -78,10 +78,18 @@ void DrawBatch::sprite(const Sprite& s, const Affine2& toScreen, const float r[4
 
     float cx0 = x0, cx1 = x1, cy0 = y0, cy1 = y1;
     switch (fill.direction) {
-        case SpriteFill::Direction::LeftToRight: cx1 = x0 + (x1 - x0) * amount; break;
-        case SpriteFill::Direction::RightToLeft: cx0 = x1 - (x1 - x0) * amount; break;
-        case SpriteFill::Direction::BottomToTop: cy1 = y0 + (y1 - y0) * amount; break;
-        case SpriteFill::Direction::TopToBottom: cy0 = y1 - (y1 - y0) * amount; break;
+        case SpriteFill::Direction::LeftToRight:
+            cx1 = x0 + (x1 - x0) * amount;
+            break;
+        case SpriteFill::Direction::RightToLeft:
+            cx0 = x1 - (x1 - x0) * amount;
+            break;
+        case SpriteFill::Direction::BottomToTop:
+            cy1 = y0 + (y1 - y0) * amount;
+            break;
+        case SpriteFill::Direction::TopToBottom:
+            cy0 = y1 - (y1 - y0) * amount;
+            break;
     }
     if (cx0 > cx1) std::swap(cx0, cx1);
     if (cy0 > cy1) std::swap(cy0, cy1);
@@ -101,8 +109,12 @@ void DrawBatch::sprite(const Sprite& s, const Affine2& toScreen, const float r[4
             float lo_x = std::max(std::min(ex0, ex1), cx0), hi_x = std::min(std::max(ex0, ex1), cx1);
             float lo_y = std::max(std::min(ey0, ey1), cy0), hi_y = std::min(std::max(ey0, ey1), cy1);
             if (lo_x >= hi_x || lo_y >= hi_y) continue;
-            auto u = [&](float x) { return ex1 == ex0 ? us[ax] : us[ax] + (us[bx] - us[ax]) * (x - ex0) / (ex1 - ex0); };
-            auto v = [&](float y) { return ey1 == ey0 ? vs[ay] : vs[ay] + (vs[by] - vs[ay]) * (y - ey0) / (ey1 - ey0); };
+            auto u = [&](float x) {
+                return ex1 == ex0 ? us[ax] : us[ax] + (us[bx] - us[ax]) * (x - ex0) / (ex1 - ex0);
+            };
+            auto v = [&](float y) {
+                return ey1 == ey0 ? vs[ay] : vs[ay] + (vs[by] - vs[ay]) * (y - ey0) / (ey1 - ey0);
+            };
             Vec2 p[4] = {snap(toScreen.apply({lo_x, hi_y})), snap(toScreen.apply({hi_x, hi_y})),
                          snap(toScreen.apply({hi_x, lo_y})), snap(toScreen.apply({lo_x, lo_y}))};
             Vec2 uv[4] = {{u(lo_x), v(hi_y)}, {u(hi_x), v(hi_y)}, {u(hi_x), v(lo_y)}, {u(lo_x), v(lo_y)}};
@@ -196,7 +208,9 @@ void DrawBatch::circle(Vec2 center, float radius, Color color, int segments) {
     segments = std::max(segments, 6);
     pts.reserve(static_cast<size_t>(segments));
     for (int i = 0; i < segments; ++i)
-        pts.push_back(center + directionFromDegrees(360.0f * static_cast<float>(i) / static_cast<float>(segments)) * radius);
+        pts.push_back(center +
+                      directionFromDegrees(360.0f * static_cast<float>(i) / static_cast<float>(segments)) *
+                          radius);
     convex(pts, color);
 }
 
@@ -207,7 +221,8 @@ void DrawBatch::mesh(const std::vector<Vec2>& positions, const std::vector<Color
     use(atlas_.texture(w.page));
     Vec2 uv{w.u0, w.v0};
     int base = static_cast<int>(vertices_.size());
-    for (size_t i = 0; i < positions.size(); ++i) vertices_.push_back(vertex(positions[i], toSdlColor(colors[i]), uv));
+    for (size_t i = 0; i < positions.size(); ++i)
+        vertices_.push_back(vertex(positions[i], toSdlColor(colors[i]), uv));
     auto n = static_cast<int>(positions.size());
     for (int i : indices)
         if (i >= 0 && i < n) indices_.push_back(base + i);

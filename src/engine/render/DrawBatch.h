@@ -22,7 +22,7 @@ struct SpriteFill {
 };
 
 class DrawBatch {
-public:
+  public:
     /// Draws onto `renderer`; solid shapes and lines take the white sprite of `atlas` so that they batch
     /// with sprites. Both must outlive the batch.
     DrawBatch(SDL_Renderer* renderer, const SpriteAtlas& atlas);
@@ -43,7 +43,8 @@ public:
     void circle(Vec2 center, float radius, Color color, int segments = 32);
     /// Solid-coloured triangles in screen pixels: `positions` with one colour each, `indices` three per
     /// triangle (indices into `positions`).
-    void mesh(const std::vector<Vec2>& positions, const std::vector<Color>& colors, const std::vector<int>& indices);
+    void mesh(const std::vector<Vec2>& positions, const std::vector<Color>& colors,
+              const std::vector<int>& indices);
     /// A whole texture (a text label) on the screen-pixel quad with corners `corners` (top-left, top-right,
     /// bottom-right, bottom-left), tinted by `tint`.
     void texture(SDL_Texture* texture, const Vec2 corners[4], Color tint);
@@ -55,7 +56,7 @@ public:
     void resetStats() { drawCalls_ = 0; }
     SDL_Renderer* renderer() const { return renderer_; }
 
-private:
+  private:
     void use(SDL_Texture* texture);
     void quad(SDL_Texture* texture, const Vec2 p[4], const Vec2 uv[4], SDL_Color c);
 

@@ -5,7 +5,7 @@
 namespace engine {
 
 class FrameClock {
-public:
+  public:
     /// Starts measuring at `now` (seconds on any steady clock).
     void start(double now) {
         last_ = now;
@@ -31,7 +31,7 @@ public:
         return wait > 0 ? wait : 0;
     }
 
-private:
+  private:
     double last_ = 0;
     bool paused_ = false;
 };

@@ -9,7 +9,8 @@ uint8_t toByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) 
 }  // namespace
 
 Image::Image(int width, int height)
-    : width_(std::max(width, 0)), height_(std::max(height, 0)),
+    : width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
       bytes_(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0) {}
 
 Color Image::pixel(int x, int y) const {
@@ -87,8 +88,10 @@ void Image::extrude(int border) {
     for (int y = 0; y < height_; ++y) {
         for (int x = 0; x < width_; ++x) {
             if (x >= border && x < width_ - border && y >= border && y < height_ - border) continue;
-            int sx = std::clamp(x, border, width_ - 1 - border), sy = std::clamp(y, border, height_ - 1 - border);
-            size_t from = (static_cast<size_t>(sy) * width_ + sx) * 4, to = (static_cast<size_t>(y) * width_ + x) * 4;
+            int sx = std::clamp(x, border, width_ - 1 - border),
+                sy = std::clamp(y, border, height_ - 1 - border);
+            size_t from = (static_cast<size_t>(sy) * width_ + sx) * 4,
+                   to = (static_cast<size_t>(y) * width_ + x) * 4;
             std::copy(&bytes_[from], &bytes_[from] + 4, &bytes_[to]);
         }
     }

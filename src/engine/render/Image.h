@@ -9,7 +9,7 @@
 namespace engine {
 
 class Image {
-public:
+  public:
     Image() = default;
     /// A transparent picture of `width` × `height` pixels (both clamped to at least 0).
     Image(int width, int height);
@@ -37,7 +37,7 @@ public:
     /// inside it, so that a picture stretched far beyond its size keeps its edge colour and opacity.
     void extrude(int border);
 
-private:
+  private:
     int width_ = 0, height_ = 0;
     std::vector<uint8_t> bytes_;
 };

@@ -89,7 +89,9 @@ std::vector<Vec2> ParallaxLayer::outline(float from, float to) const {
 void ParallaxBackground::draw(const RenderContext& ctx) {
     const CameraView& cam = ctx.camera;
     float sw = static_cast<float>(cam.screenWidth), sh = static_cast<float>(cam.screenHeight);
-    if (sky) ctx.batch.mesh({{0, 0}, {sw, 0}, {sw, sh}, {0, sh}}, {skyTop, skyTop, skyBottom, skyBottom}, {0, 1, 2, 0, 2, 3});
+    if (sky)
+        ctx.batch.mesh({{0, 0}, {sw, 0}, {sw, sh}, {0, sh}}, {skyTop, skyTop, skyBottom, skyBottom},
+                       {0, 1, 2, 0, 2, 3});
 
     float ppu = cam.pixelsPerUnit();
     Vec2 centre{sw * 0.5f, sh * 0.5f};
@@ -97,7 +99,8 @@ void ParallaxBackground::draw(const RenderContext& ctx) {
         Vec2 c = centre + Vec2{sunPosition.x, -sunPosition.y} * ppu;
         // A soft halo of fading rings reads as glow without a blur pass.
         for (int i = 3; i >= 1; --i)
-            ctx.batch.circle(c, sunRadius * ppu * (1.0f + 0.35f * static_cast<float>(i)), sunColor.withAlpha(0.12f), 48);
+            ctx.batch.circle(c, sunRadius * ppu * (1.0f + 0.35f * static_cast<float>(i)),
+                             sunColor.withAlpha(0.12f), 48);
         ctx.batch.circle(c, sunRadius * ppu, sunColor, 48);
     }
 
@@ -133,7 +136,8 @@ void ParallaxBackground::registerType() {
         .field("sunColor", &ParallaxBackground::sunColor)
         .field("sunPosition", &ParallaxBackground::sunPosition)
         .field("sunRadius", &ParallaxBackground::sunRadius)
-        .customField("sortingOrder", [](ParallaxBackground& c, const Json& j, LoadContext& ctx) { readField(j, c.sortingOrder, ctx); })
+        .customField("sortingOrder", [](ParallaxBackground& c, const Json& j,
+                                        LoadContext& ctx) { readField(j, c.sortingOrder, ctx); })
         .customField("layers", [](ParallaxBackground& bg, const Json& j, LoadContext& ctx) {
             auto n = jsonArraySize(j, ctx);
             if (!n) return;
@@ -149,7 +153,8 @@ void ParallaxBackground::registerType() {
                 for (auto& [key, value] : item.items()) {
                     LoadContext::Scope field = ctx.at(key);
                     if (key == "shape") {
-                        if (auto v = jsonEnum(value, {{"HILLS", 0}, {"MOUNTAINS", 1}, {"CITY", 2}, {"TREES", 3}}, ctx))
+                        if (auto v = jsonEnum(
+                                value, {{"HILLS", 0}, {"MOUNTAINS", 1}, {"CITY", 2}, {"TREES", 3}}, ctx))
                             layer.shape = static_cast<ParallaxLayer::Shape>(*v);
                     } else if (key == "color") {
                         readField(value, layer.color, ctx);
@@ -164,8 +169,9 @@ void ParallaxBackground::registerType() {
                     } else if (key == "seed") {
                         readField(value, layer.seed, ctx);
                     } else {
-                        ctx.error("unknown layer field (expected shape, color, parallax, baseline, amplitude, "
-                                  "wavelength, seed)");
+                        ctx.error(
+                            "unknown layer field (expected shape, color, parallax, baseline, amplitude, "
+                            "wavelength, seed)");
                     }
                 }
                 bg.layers.push_back(layer);

@@ -31,7 +31,7 @@ struct ParallaxLayer {
 };
 
 class ParallaxBackground : public Renderable {
-public:
+  public:
     ParallaxBackground() { sortingOrder = -1000; }
 
     /// Paints the sky gradient over the whole screen; off when a sky picture lies behind.

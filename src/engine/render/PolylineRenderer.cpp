@@ -21,7 +21,9 @@ void PolylineRenderer::registerType() {
         .field("width", &PolylineRenderer::width)
         .field("color", &PolylineRenderer::color)
         .field("useWorldSpace", &PolylineRenderer::useWorldSpace)
-        .customField("sortingOrder", [](PolylineRenderer& c, const Json& j, LoadContext& ctx) { readField(j, c.sortingOrder, ctx); });
+        .customField("sortingOrder", [](PolylineRenderer& c, const Json& j, LoadContext& ctx) {
+            readField(j, c.sortingOrder, ctx);
+        });
 }
 
 }  // namespace engine

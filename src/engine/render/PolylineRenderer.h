@@ -8,7 +8,7 @@
 namespace engine {
 
 class PolylineRenderer : public Renderable {
-public:
+  public:
     /// The points in order; world space, or the entity's local space when `useWorldSpace` is false.
     std::vector<Vec3> points;
     /// Width in world units.

@@ -36,7 +36,8 @@ void RenderSystem::screenSize(int& width, int& height) const {
 void RenderSystem::addLayer(RenderLayer* layer, int order) {
     removeLayer(layer);
     layers_.emplace_back(order, layer);
-    std::stable_sort(layers_.begin(), layers_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(layers_.begin(), layers_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
 void RenderSystem::removeLayer(RenderLayer* layer) {

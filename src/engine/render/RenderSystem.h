@@ -21,14 +21,14 @@ class Renderable;
 
 /// Something drawn over the world in screen pixels (the UI canvas, the immediate-mode GUI).
 class RenderLayer {
-public:
+  public:
     virtual ~RenderLayer() = default;
     /// Draws into `batch` on a screen of `width` × `height` pixels.
     virtual void drawLayer(Engine& engine, DrawBatch& batch, int width, int height) = 0;
 };
 
 class RenderSystem : public System {
-public:
+  public:
     /// After every other system's render stage work: drawing and presenting ends the stage.
     static constexpr int kOrder = 1000;
     int order() const override { return kOrder; }
@@ -74,7 +74,7 @@ public:
     void addCamera(Camera* c);
     void removeCamera(Camera* c);
 
-private:
+  private:
     SDL_Renderer* renderer_;
     SpriteAtlas atlas_;
     std::unique_ptr<DrawBatch> batch_;

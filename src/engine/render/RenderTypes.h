@@ -3,7 +3,8 @@
 
 namespace engine {
 
-/// Camera, SpriteRenderer, PolylineRenderer, ParallaxBackground, SkeletonRenderer; safe to call more than once.
+/// Camera, SpriteRenderer, PolylineRenderer, ParallaxBackground, SkeletonRenderer; safe to call more than
+/// once.
 void registerRenderTypes();
 
 }  // namespace engine

@@ -21,8 +21,8 @@ bool RenderWindow::open(const RenderWindowDef& def) {
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
     Uint32 flags = Uint32{SDL_WINDOW_ALLOW_HIGHDPI} | (def.resizable ? Uint32{SDL_WINDOW_RESIZABLE} : 0u) |
                    (def.hidden ? Uint32{SDL_WINDOW_HIDDEN} : Uint32{SDL_WINDOW_SHOWN});
-    window_ = SDL_CreateWindow(def.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, def.width, def.height,
-                               flags);
+    window_ = SDL_CreateWindow(def.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, def.width,
+                               def.height, flags);
     if (!window_) {
         Log::error(std::string("window: cannot open: ") + SDL_GetError());
         close();
@@ -33,7 +33,8 @@ bool RenderWindow::open(const RenderWindowDef& def) {
     } else {
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
         if (!renderer_) {
-            Log::warning(std::string("window: no accelerated renderer (") + SDL_GetError() + "), using software");
+            Log::warning(std::string("window: no accelerated renderer (") + SDL_GetError() +
+                         "), using software");
             renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
         }
     }

@@ -21,7 +21,7 @@ struct RenderWindowDef {
 };
 
 class RenderWindow {
-public:
+  public:
     RenderWindow() = default;
     ~RenderWindow();
     RenderWindow(const RenderWindow&) = delete;
@@ -43,7 +43,7 @@ public:
     /// Resizes the window (screen coordinates); the drawable follows.
     void resize(int width, int height);
 
-private:
+  private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     bool ownsVideo_ = false;

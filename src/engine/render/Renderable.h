@@ -20,7 +20,7 @@ struct RenderContext {
 };
 
 class Renderable : public Component {
-public:
+  public:
     /// Drawables with a lower order are drawn first (further back); within an order, larger world z first.
     int sortingOrder = 0;
 
@@ -33,7 +33,7 @@ public:
     /// Registration order, the last tie-breaker of the draw order.
     unsigned long long sequence() const { return sequence_; }
 
-private:
+  private:
     friend class RenderSystem;
     unsigned long long sequence_ = 0;
 };

@@ -18,7 +18,8 @@ bool saveScreenshot(SDL_Renderer* renderer, const std::string& path) {
         Log::error(std::string("screenshot: ") + SDL_GetError());
         return false;
     }
-    bool ok = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels, surface->pitch) == 0;
+    bool ok = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels,
+                                   surface->pitch) == 0;
     if (ok) {
         // Some back buffers leave alpha undefined; a screenshot is always opaque.
         for (int y = 0; y < h; ++y) {

@@ -48,7 +48,8 @@ void SkeletonRenderer::draw(const RenderContext& ctx) {
     if (!skeleton) return;
     std::vector<DrawItem> items;
     skeleton->collectDrawItems(ctx.worldToScreen * entity().localToWorld(), items);
-    std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) { return a.drawOrder < b.drawOrder; });
+    std::stable_sort(items.begin(), items.end(),
+                     [](const DrawItem& a, const DrawItem& b) { return a.drawOrder < b.drawOrder; });
     float outline = outlineWidth * ctx.camera.pixelsPerUnit();
     if (outline > 0) {
         for (const DrawItem& item : items) {
@@ -70,7 +71,9 @@ void SkeletonRenderer::registerType() {
         .field("outlineWidth", &SkeletonRenderer::outlineWidth)
         .field("outlineColor", &SkeletonRenderer::outlineColor)
         .field("tint", &SkeletonRenderer::tint)
-        .customField("sortingOrder", [](SkeletonRenderer& c, const Json& j, LoadContext& ctx) { readField(j, c.sortingOrder, ctx); });
+        .customField("sortingOrder", [](SkeletonRenderer& c, const Json& j, LoadContext& ctx) {
+            readField(j, c.sortingOrder, ctx);
+        });
 }
 
 }  // namespace engine

@@ -9,7 +9,7 @@
 namespace engine {
 
 class SkeletonRenderer : public Renderable {
-public:
+  public:
     /// Width of the outline around the figure, in world units; 0 draws none.
     float outlineWidth = 0.03f;
     Color outlineColor = Color::rgb(0x2b2d42);
@@ -20,7 +20,7 @@ public:
 
     static void registerType();
 
-private:
+  private:
     std::vector<Vec2> points_;
 };
 

@@ -33,8 +33,9 @@ bool readFileThroughSdl(const std::string& path, std::string& out) {
 
 // Walks one recipe file and collects every problem instead of stopping at the first.
 class RecipeReader {
-public:
-    RecipeReader(std::string source, std::vector<std::string>& errors) : source_(std::move(source)), errors_(errors) {}
+  public:
+    RecipeReader(std::string source, std::vector<std::string>& errors)
+        : source_(std::move(source)), errors_(errors) {}
 
     void fail(const std::string& pointer, const std::string& what) {
         errors_.push_back(source_ + ": " + (pointer.empty() ? "/" : pointer) + ": " + what);
@@ -92,7 +93,10 @@ public:
         uint32_t v = 0;
         for (size_t i = 1; i < s.size(); ++i) {
             char c = s[i];
-            int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+            int d = (c >= '0' && c <= '9')   ? c - '0'
+                    : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                    : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                             : -1;
             if (d < 0) return false;
             v = v * 16 + static_cast<uint32_t>(d);
         }
@@ -180,7 +184,8 @@ public:
                 if (auto* p = need("points")) {
                     size_t minimum = s.kind == VectorShape::Kind::Polygon ? 3 : 1;
                     if (!p->is_array() || p->size() < minimum) {
-                        fail(ptr + "/points", "expected an array of at least " + std::to_string(minimum) + " [x, y] points");
+                        fail(ptr + "/points",
+                             "expected an array of at least " + std::to_string(minimum) + " [x, y] points");
                         ok = false;
                     } else {
                         for (size_t i = 0; i < p->size(); ++i) {
@@ -301,7 +306,7 @@ public:
         return ok;
     }
 
-private:
+  private:
     std::string source_;
     std::vector<std::string>& errors_;
     std::map<std::string, Color> palette_;
@@ -344,7 +349,8 @@ bool SpriteAtlas::loadText(std::string_view text, const std::string& source) {
             }
             Sprite sprite;
             Image image;
-            if (reader.sprite(name, recipe, sprite, image)) painted.emplace_back(std::move(sprite), std::move(image));
+            if (reader.sprite(name, recipe, sprite, image))
+                painted.emplace_back(std::move(sprite), std::move(image));
         }
     }
     errors_ = std::move(errors);
@@ -369,9 +375,8 @@ void SpriteAtlas::pack(std::vector<std::pair<Sprite, Image>>& painted) {
     // Tallest first onto shelves: simple, and the pictures are few enough that the waste does not matter.
     std::vector<size_t> order(painted.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-        return painted[a].first.height > painted[b].first.height;
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return painted[a].first.height > painted[b].first.height; });
     releaseTextures();
     pages_.clear();
     sprites_.clear();
@@ -410,13 +415,15 @@ void SpriteAtlas::pack(std::vector<std::pair<Sprite, Image>>& painted) {
         padded.blit(image, kPadding, kPadding);
         padded.extrude(kPadding);
         pages_[static_cast<size_t>(sprite.page)].blit(padded, sprite.x - kPadding, sprite.y - kPadding);
-        auto pw = static_cast<float>(kPageSize), ph = static_cast<float>(pages_[static_cast<size_t>(sprite.page)].height());
+        auto pw = static_cast<float>(kPageSize),
+             ph = static_cast<float>(pages_[static_cast<size_t>(sprite.page)].height());
         sprite.u0 = static_cast<float>(sprite.x) / pw;
         sprite.v0 = static_cast<float>(sprite.y) / ph;
         sprite.u1 = static_cast<float>(sprite.x + sprite.width) / pw;
         sprite.v1 = static_cast<float>(sprite.y + sprite.height) / ph;
         if (sprite.name == kWhite) {
-            float cu = (static_cast<float>(sprite.x) + 2.0f) / pw, cv = (static_cast<float>(sprite.y) + 2.0f) / ph;
+            float cu = (static_cast<float>(sprite.x) + 2.0f) / pw,
+                  cv = (static_cast<float>(sprite.y) + 2.0f) / ph;
             sprite.u0 = sprite.u1 = cu;
             sprite.v0 = sprite.v1 = cv;
         }
@@ -448,8 +455,8 @@ Image SpriteAtlas::spriteImage(const Sprite& sprite) const {
 bool SpriteAtlas::upload(SDL_Renderer* renderer) {
     releaseTextures();
     for (const Image& img : pages_) {
-        SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, img.width(),
-                                           img.height());
+        SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC,
+                                           img.width(), img.height());
         if (!t) {
             Log::error(std::string("sprite atlas: cannot create a page texture: ") + SDL_GetError());
             releaseTextures();
@@ -464,7 +471,8 @@ bool SpriteAtlas::upload(SDL_Renderer* renderer) {
 }
 
 SDL_Texture* SpriteAtlas::texture(int page) const {
-    return page >= 0 && page < static_cast<int>(textures_.size()) ? textures_[static_cast<size_t>(page)] : nullptr;
+    return page >= 0 && page < static_cast<int>(textures_.size()) ? textures_[static_cast<size_t>(page)]
+                                                                  : nullptr;
 }
 
 void SpriteAtlas::releaseTextures() {

@@ -17,7 +17,7 @@ struct SDL_Texture;
 namespace engine {
 
 class SpriteAtlas {
-public:
+  public:
     /// Side of a page in pixels; every renderer we target takes textures of this size.
     static constexpr int kPageSize = 2048;
     /// Name of the built-in opaque white sprite that solid shapes and lines are drawn with.
@@ -57,7 +57,7 @@ public:
     /// Destroys the page textures; call before the renderer that made them is destroyed.
     void releaseTextures();
 
-private:
+  private:
     void pack(std::vector<std::pair<Sprite, Image>>& painted);
 
     std::map<std::string, Sprite, std::less<>> sprites_;

@@ -47,7 +47,9 @@ void SpriteRenderer::registerType() {
         .field("flipX", &SpriteRenderer::flipX)
         .field("flipY", &SpriteRenderer::flipY)
         .field("fillView", &SpriteRenderer::fillView)
-        .customField("sortingOrder", [](SpriteRenderer& c, const Json& j, LoadContext& ctx) { readField(j, c.sortingOrder, ctx); });
+        .customField("sortingOrder", [](SpriteRenderer& c, const Json& j, LoadContext& ctx) {
+            readField(j, c.sortingOrder, ctx);
+        });
 }
 
 }  // namespace engine

@@ -8,7 +8,7 @@
 namespace engine {
 
 class SpriteRenderer : public Renderable {
-public:
+  public:
     /// Sprite pixels per world unit when `size` is left at zero.
     static constexpr float kDefaultPixelsPerUnit = 100.0f;
 
@@ -31,7 +31,7 @@ public:
 
     static void registerType();
 
-private:
+  private:
     std::string missingLogged_;
 };
 

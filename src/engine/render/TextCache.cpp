@@ -45,7 +45,8 @@ TTF_Font* TextCache::font(int pixelSize, bool bold) {
         }
     }
     if (!f && !missingLogged_) {
-        Log::error(std::string("text: DejaVu Sans not found (") + (bold ? "bold" : "regular") + "); labels stay blank");
+        Log::error(std::string("text: DejaVu Sans not found (") + (bold ? "bold" : "regular") +
+                   "); labels stay blank");
         missingLogged_ = true;
     }
     fonts_[key] = f;

@@ -16,7 +16,7 @@ namespace engine {
 enum class TextAlign { LEFT, CENTER, RIGHT };
 
 class TextCache {
-public:
+  public:
     /// A label texture: white text on transparent, tinted when drawn. Width and height in pixels.
     struct Entry {
         SDL_Texture* texture = nullptr;
@@ -48,7 +48,7 @@ public:
     /// Frees every texture (before the renderer goes).
     void clear();
 
-private:
+  private:
     TTF_Font* font(int pixelSize, bool bold);
     struct Cached {
         Entry entry;

@@ -23,7 +23,8 @@ float polygonDistance(Vec2 p, const std::vector<Vec2>& pts) {
     for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
         Vec2 a = pts[j], b = pts[i];
         best = std::min(best, segmentDistance(p, a, b));
-        if ((b.y > p.y) != (a.y > p.y) && p.x < (a.x - b.x) * (p.y - b.y) / (a.y - b.y) + b.x) inside = !inside;
+        if ((b.y > p.y) != (a.y > p.y) && p.x < (a.x - b.x) * (p.y - b.y) / (a.y - b.y) + b.x)
+            inside = !inside;
     }
     return inside ? -best : best;
 }
@@ -82,7 +83,8 @@ float VectorShape::distance(Vec2 p) const {
             return polygonDistance(p, points);
         case Kind::Path: {
             float best = std::numeric_limits<float>::max();
-            for (size_t i = 1; i < points.size(); ++i) best = std::min(best, segmentDistance(p, points[i - 1], points[i]));
+            for (size_t i = 1; i < points.size(); ++i)
+                best = std::min(best, segmentDistance(p, points[i - 1], points[i]));
             if (points.size() == 1) best = (p - points[0]).length();
             return best - width * 0.5f;
         }

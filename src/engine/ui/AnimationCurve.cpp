@@ -5,7 +5,8 @@
 namespace engine {
 
 AnimationCurve::AnimationCurve(std::vector<CurveKey> keys) : keys_(std::move(keys)) {
-    std::stable_sort(keys_.begin(), keys_.end(), [](const CurveKey& a, const CurveKey& b) { return a.time < b.time; });
+    std::stable_sort(keys_.begin(), keys_.end(),
+                     [](const CurveKey& a, const CurveKey& b) { return a.time < b.time; });
 }
 
 AnimationCurve AnimationCurve::linear() { return AnimationCurve({{0, 0, 1, 1}, {1, 1, 1, 1}}); }
@@ -14,7 +15,8 @@ float AnimationCurve::evaluate(float t) const {
     if (keys_.empty()) return t;
     if (t <= keys_.front().time) return keys_.front().value;
     if (t >= keys_.back().time) return keys_.back().value;
-    auto next = std::upper_bound(keys_.begin(), keys_.end(), t, [](float v, const CurveKey& k) { return v < k.time; });
+    auto next = std::upper_bound(keys_.begin(), keys_.end(), t,
+                                 [](float v, const CurveKey& k) { return v < k.time; });
     const CurveKey& b = *next;
     const CurveKey& a = *(next - 1);
     float dt = b.time - a.time;

@@ -16,7 +16,7 @@ struct CurveKey {
 };
 
 class AnimationCurve {
-public:
+  public:
     AnimationCurve() = default;
     /// Keys in any order; they are sorted by time.
     explicit AnimationCurve(std::vector<CurveKey> keys);
@@ -29,7 +29,7 @@ public:
     const std::vector<CurveKey>& keys() const { return keys_; }
     bool empty() const { return keys_.empty(); }
 
-private:
+  private:
     std::vector<CurveKey> keys_;
 };
 

@@ -28,9 +28,12 @@ void Button::click() {
 void Button::registerType() {
     TypeBuilder<Button>("Button")
         .field("normalSprite", &Button::normalSprite)
-        .customField("interactable", [](Button& b, const Json& j, LoadContext& ctx) { readField(j, b.interactable, ctx); })
-        .customField("pressedScale", [](Button& b, const Json& j, LoadContext& ctx) { readField(j, b.pressedScale, ctx); })
-        .customField("onClick", [](Button& b, const Json& j, LoadContext& ctx) { readBindings(j, b.onClick, ctx); })
+        .customField("interactable",
+                     [](Button& b, const Json& j, LoadContext& ctx) { readField(j, b.interactable, ctx); })
+        .customField("pressedScale",
+                     [](Button& b, const Json& j, LoadContext& ctx) { readField(j, b.pressedScale, ctx); })
+        .customField("onClick",
+                     [](Button& b, const Json& j, LoadContext& ctx) { readBindings(j, b.onClick, ctx); })
         .op("click", &Button::click);
 }
 

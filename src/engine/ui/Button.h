@@ -12,7 +12,7 @@
 namespace engine {
 
 class Button : public Clickable {
-public:
+  public:
     /// Sprite shown on the entity's sprite widget; empty leaves the widget's sprite as it is.
     std::string normalSprite;
     /// Operations called on every click, in order, before the listeners added in code.
@@ -29,7 +29,7 @@ public:
 
     static void registerType();
 
-private:
+  private:
     void applySprite();
     std::vector<std::function<void()>> listeners_;
 };

@@ -7,7 +7,7 @@
 namespace engine {
 
 class Clickable : public Component {
-public:
+  public:
     /// False: presses still stop here but do nothing.
     bool interactable = true;
     /// Size factor while held down, for feedback under the finger.

@@ -9,7 +9,7 @@
 namespace engine {
 
 class FinishedCallbacks {
-public:
+  public:
     /// Adds `call` under `key`; false (and nothing added) when the key is already registered.
     bool add(const std::string& key, std::function<void()> call);
     bool contains(const std::string& key) const;
@@ -19,7 +19,7 @@ public:
     /// Runs the callbacks present now, in order; callbacks may change the list while it runs.
     void run() const;
 
-private:
+  private:
     std::vector<std::pair<std::string, std::function<void()>>> calls_;
 };
 

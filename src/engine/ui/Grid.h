@@ -7,7 +7,7 @@
 namespace engine {
 
 class Grid : public Component {
-public:
+  public:
     enum class Arrangement { HORIZONTAL, VERTICAL };
 
     /// Distance between the centres of neighbouring cells, canvas units.

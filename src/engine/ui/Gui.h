@@ -28,7 +28,7 @@ struct GuiStyle {
 };
 
 class Gui {
-public:
+  public:
     struct LabelCall {
         GuiRect rect;
         std::string text;
@@ -45,7 +45,7 @@ public:
     /// Every label call of this pass, in order.
     const std::vector<LabelCall>& labels() const { return labels_; }
 
-private:
+  private:
     int width_, height_;
     DrawBatch* batch_;
     TextCache* text_;

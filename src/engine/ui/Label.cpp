@@ -57,8 +57,15 @@ void Label::registerType() {
         .field("text", &Label::text)
         .field("fontSize", &Label::fontSize)
         .enumField("alignment", &Label::alignment,
-                   {{"UPPER_LEFT", 0}, {"UPPER_CENTER", 1}, {"UPPER_RIGHT", 2}, {"MIDDLE_LEFT", 3}, {"MIDDLE_CENTER", 4},
-                    {"MIDDLE_RIGHT", 5}, {"LOWER_LEFT", 6}, {"LOWER_CENTER", 7}, {"LOWER_RIGHT", 8}})
+                   {{"UPPER_LEFT", 0},
+                    {"UPPER_CENTER", 1},
+                    {"UPPER_RIGHT", 2},
+                    {"MIDDLE_LEFT", 3},
+                    {"MIDDLE_CENTER", 4},
+                    {"MIDDLE_RIGHT", 5},
+                    {"LOWER_LEFT", 6},
+                    {"LOWER_CENTER", 7},
+                    {"LOWER_RIGHT", 8}})
         .field("bold", &Label::bold)
         .field("shrinkToFit", &Label::shrinkToFit)
         .field("shadow", &Label::shadow)

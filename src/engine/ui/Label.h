@@ -10,7 +10,7 @@
 namespace engine {
 
 class Label : public Widget {
-public:
+  public:
     std::string text;
     /// Height of the font in canvas units.
     float fontSize = 32;

@@ -78,9 +78,11 @@ void PositionTween::registerType() {
         .field("duration", &PositionTween::duration)
         .field("delay", &PositionTween::delay)
         .field("ignoreTimeScale", &PositionTween::ignoreTimeScale)
-        .customField("curve", [](PositionTween& t, const Json& j, LoadContext& ctx) { readCurve(j, t.curve, ctx); })
+        .customField("curve",
+                     [](PositionTween& t, const Json& j, LoadContext& ctx) { readCurve(j, t.curve, ctx); })
         .field("playOnStart", &PositionTween::playOnStart)
-        .customField("onFinished", [](PositionTween& t, const Json& j, LoadContext& ctx) { readBindings(j, t.onFinished, ctx); })
+        .customField("onFinished", [](PositionTween& t, const Json& j,
+                                      LoadContext& ctx) { readBindings(j, t.onFinished, ctx); })
         .op("playForward", &PositionTween::playForward)
         .op("playReverse", &PositionTween::playReverse)
         .op("resetToBeginning", &PositionTween::resetToBeginning);

@@ -15,7 +15,7 @@
 namespace engine {
 
 class PositionTween : public Component {
-public:
+  public:
     /// Local positions at the beginning (progress 0) and the end (progress 1).
     Vec3 from, to;
     /// Seconds from one end to the other.
@@ -53,7 +53,7 @@ public:
 
     static void registerType();
 
-private:
+  private:
     void sample();
     float factor_ = 0;
     float direction_ = 1;

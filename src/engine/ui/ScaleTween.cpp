@@ -5,7 +5,8 @@
 
 namespace engine {
 
-ScaleTween& ScaleTween::begin(Entity& entity, Vec2 target, float duration, float delay, const AnimationCurve& curve) {
+ScaleTween& ScaleTween::begin(Entity& entity, Vec2 target, float duration, float delay,
+                              const AnimationCurve& curve) {
     ScaleTween* t = entity.get<ScaleTween>();
     if (!t) t = entity.add<ScaleTween>();
     t->from_ = entity.localScale();

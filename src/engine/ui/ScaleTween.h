@@ -13,11 +13,12 @@ namespace engine {
 class Entity;
 
 class ScaleTween : public Component {
-public:
+  public:
     /// Starts (or restarts) the tween on `entity`, adding the component the first time: from the entity's
     /// scale now to `target`, waiting `delay` seconds, then moving for `duration` seconds with factor
     /// `curve(elapsed fraction)`. Returns the entity's tween.
-    static ScaleTween& begin(Entity& entity, Vec2 target, float duration, float delay, const AnimationCurve& curve);
+    static ScaleTween& begin(Entity& entity, Vec2 target, float duration, float delay,
+                             const AnimationCurve& curve);
 
     /// Runs on real time (the default: dialogs pop at the same pace in slow motion) or on game time.
     bool ignoreTimeScale = true;
@@ -30,7 +31,7 @@ public:
 
     void update() override;
 
-private:
+  private:
     Vec2 from_, to_;
     float duration_ = 0, delay_ = 0, elapsed_ = 0;
     AnimationCurve curve_;

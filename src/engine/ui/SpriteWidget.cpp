@@ -14,7 +14,8 @@ bool SpriteWidget::makePixelPerfect() {
     auto* rs = engine().findSystem<RenderSystem>();
     const Sprite* s = rs ? rs->atlas().find(sprite) : nullptr;
     if (!s) {
-        Log::error("SpriteWidget on '" + entity().name() + "': cannot take the size of unknown sprite '" + sprite + "'");
+        Log::error("SpriteWidget on '" + entity().name() + "': cannot take the size of unknown sprite '" +
+                   sprite + "'");
         return false;
     }
     size = s->pixelSize();

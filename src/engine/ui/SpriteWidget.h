@@ -10,7 +10,7 @@
 namespace engine {
 
 class SpriteWidget : public Widget {
-public:
+  public:
     std::string sprite;
     /// 0..1 of the picture drawn, from the side `fillDirection` names.
     float fillAmount = 1;
@@ -29,7 +29,7 @@ public:
 
     static void registerType();
 
-private:
+  private:
     std::string missingLogged_;
 };
 

@@ -32,16 +32,20 @@ void Toggle::click() {
 
 void Toggle::registerType() {
     TypeBuilder<Toggle>("Toggle")
-        .customField("isOn", [](Toggle& t, const Json& j, LoadContext& ctx) {
-            bool v = t.isOn_;
-            readField(j, v, ctx);
-            t.isOn_ = v;
-        })
+        .customField("isOn",
+                     [](Toggle& t, const Json& j, LoadContext& ctx) {
+                         bool v = t.isOn_;
+                         readField(j, v, ctx);
+                         t.isOn_ = v;
+                     })
         .field("onSprite", &Toggle::onSprite)
         .field("offSprite", &Toggle::offSprite)
         .field("checkmark", &Toggle::checkmark)
-        .customField("interactable", [](Toggle& t, const Json& j, LoadContext& ctx) { readField(j, t.interactable, ctx); })
-        .customField("onValueChanged", [](Toggle& t, const Json& j, LoadContext& ctx) { readBindings(j, t.onValueChanged, ctx); });
+        .customField("interactable",
+                     [](Toggle& t, const Json& j, LoadContext& ctx) { readField(j, t.interactable, ctx); })
+        .customField("onValueChanged", [](Toggle& t, const Json& j, LoadContext& ctx) {
+            readBindings(j, t.onValueChanged, ctx);
+        });
 }
 
 }  // namespace engine

@@ -13,7 +13,7 @@
 namespace engine {
 
 class Toggle : public Clickable {
-public:
+  public:
     /// Sprites of the entity's sprite widget in each state; empty leaves the widget alone.
     std::string onSprite, offSprite;
     /// Entity shown while on and hidden while off (a knob, a check mark); optional.
@@ -36,7 +36,7 @@ public:
 
     static void registerType();
 
-private:
+  private:
     void applyVisuals();
     bool isOn_ = true;
     std::vector<std::function<void(bool)>> listeners_;

@@ -10,7 +10,8 @@ namespace engine {
 
 float UICanvas::scaleFor(int width, int height) {
     if (width <= 0 || height <= 0) return 1.0f;
-    return std::min(static_cast<float>(width) / kReferenceWidth, static_cast<float>(height) / kReferenceHeight);
+    return std::min(static_cast<float>(width) / kReferenceWidth,
+                    static_cast<float>(height) / kReferenceHeight);
 }
 
 Vec2 UICanvas::visibleSize(int width, int height) {
@@ -31,6 +32,8 @@ void UICanvas::onDisable() {
     if (auto* ui = engine().findSystem<UISystem>()) ui->removeCanvas(this);
 }
 
-void UICanvas::registerType() { TypeBuilder<UICanvas>("UICanvas").field("sortingOrder", &UICanvas::sortingOrder); }
+void UICanvas::registerType() {
+    TypeBuilder<UICanvas>("UICanvas").field("sortingOrder", &UICanvas::sortingOrder);
+}
 
 }  // namespace engine

@@ -9,7 +9,7 @@
 namespace engine {
 
 class UICanvas : public Component {
-public:
+  public:
     static constexpr float kReferenceWidth = 1280.0f;
     static constexpr float kReferenceHeight = 720.0f;
 

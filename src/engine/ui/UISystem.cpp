@@ -4,9 +4,9 @@
 
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
+#include "engine/render/TextCache.h"
 #include "engine/ui/Clickable.h"
 #include "engine/ui/Gui.h"
-#include "engine/render/TextCache.h"
 #include "engine/ui/UICanvas.h"
 #include "engine/ui/Widget.h"
 
@@ -70,8 +70,10 @@ std::vector<UISystem::Item> UISystem::layout(int width, int height) const {
     auto visit = [&](auto& self, Entity* e, const Affine2& parent, Vec2 parentSize) -> void {
         if (e->isDestroying() || !e->activeInHierarchy()) return;
         Widget* w = e->get<Widget>();
-        Vec2 offset = w ? Vec2{(w->anchor.x - 0.5f) * parentSize.x, (w->anchor.y - 0.5f) * parentSize.y} : Vec2{};
-        Affine2 m = parent * Affine2::fromTRS(e->localPosition().xy() + offset, e->localRotation(), e->localScale());
+        Vec2 offset =
+            w ? Vec2{(w->anchor.x - 0.5f) * parentSize.x, (w->anchor.y - 0.5f) * parentSize.y} : Vec2{};
+        Affine2 m =
+            parent * Affine2::fromTRS(e->localPosition().xy() + offset, e->localRotation(), e->localScale());
         if (held && &held->entity() == e && w && pressedOver_) {
             float r[4];
             w->localRect(r);

@@ -19,7 +19,7 @@ class UICanvas;
 class Widget;
 
 class UISystem : public System, public RenderLayer {
-public:
+  public:
     /// Right after input in stage 1, so a press on a control is taken before any update hook reads it.
     static constexpr int kOrder = -900;
     /// Among the render system's overlays.
@@ -57,7 +57,7 @@ public:
     void addCanvas(UICanvas* canvas);
     void removeCanvas(UICanvas* canvas);
 
-private:
+  private:
     void attach(Engine& engine);
     Engine* engine_ = nullptr;
     RenderSystem* render_ = nullptr;

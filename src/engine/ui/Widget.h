@@ -21,7 +21,7 @@ struct UIDrawContext {
 };
 
 class Widget : public Component {
-public:
+  public:
     /// Width and height in canvas units (before the entity's scale).
     Vec2 size{100, 100};
     /// Point of the rectangle at the entity's position, 0..1 from the bottom-left corner.

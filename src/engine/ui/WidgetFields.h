@@ -12,7 +12,8 @@ TypeBuilder<T>& addWidgetFields(TypeBuilder<T>& b) {
         .customField("pivot", [](T& w, const Json& j, LoadContext& ctx) { readField(j, w.pivot, ctx); })
         .customField("anchor", [](T& w, const Json& j, LoadContext& ctx) { readField(j, w.anchor, ctx); })
         .customField("color", [](T& w, const Json& j, LoadContext& ctx) { readField(j, w.color, ctx); })
-        .customField("raycastTarget", [](T& w, const Json& j, LoadContext& ctx) { readField(j, w.raycastTarget, ctx); });
+        .customField("raycastTarget",
+                     [](T& w, const Json& j, LoadContext& ctx) { readField(j, w.raycastTarget, ctx); });
 }
 
 }  // namespace engine

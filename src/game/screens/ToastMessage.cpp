@@ -31,7 +31,9 @@ void ToastMessage::closeToast() {
 }
 
 void ToastMessage::registerType() {
-    TypeBuilder<ToastMessage>("ToastMessage").field("msg", &ToastMessage::msg).op("closeToast", &ToastMessage::closeToast);
+    TypeBuilder<ToastMessage>("ToastMessage")
+        .field("msg", &ToastMessage::msg)
+        .op("closeToast", &ToastMessage::closeToast);
 }
 
 }  // namespace game

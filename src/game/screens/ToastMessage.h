@@ -11,7 +11,7 @@
 namespace game {
 
 class ToastMessage : public engine::Component {
-public:
+  public:
     /// Seconds of game time from the last `show` to the close.
     static constexpr float kShowSeconds = 3.0f;
 

@@ -52,8 +52,8 @@ void UIScaleAnimation::registerType() {
         .field("startDelay", &UIScaleAnimation::startDelay)
         .field("scaleTo", &UIScaleAnimation::scaleTo)
         .field("shrinkTo", &UIScaleAnimation::shrinkTo)
-        .customField("animationCurve",
-                     [](UIScaleAnimation& a, const Json& j, LoadContext& ctx) { readCurve(j, a.animationCurve, ctx); })
+        .customField("animationCurve", [](UIScaleAnimation& a, const Json& j,
+                                          LoadContext& ctx) { readCurve(j, a.animationCurve, ctx); })
         .op("open", &UIScaleAnimation::open)
         .op("close", &UIScaleAnimation::close)
         .op("hideDialog", &UIScaleAnimation::hideDialog);

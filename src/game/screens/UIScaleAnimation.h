@@ -11,7 +11,7 @@
 namespace game {
 
 class UIScaleAnimation : public engine::Component {
-public:
+  public:
     /// The entity that is scaled, activated and deactivated (set per dialog in the scene).
     engine::Ref<engine::Entity> dialogEntity;
     /// Seconds of the pop-in and of the shrink.
@@ -45,7 +45,7 @@ public:
 
     static void registerType();
 
-private:
+  private:
     engine::Entity* dialog();
 };
 

@@ -15,10 +15,12 @@ TEST(SpriteAtlasTest, GameRecipesPaintEverySpriteTheScreensUse) {
     SpriteAtlas atlas;
     ASSERT_TRUE(atlas.loadFile(std::string(SLOWSHOT_CONTENT_DIR) + "/sprites.json"));
     EXPECT_TRUE(atlas.errors().empty());
-    const char* names[] = {"Icon map 1", "Icon map 2", "Icon map 3", "Icon map 4", "levelYellow01", "levelYellow02",
-                           "levelBlue", "levelBlue02", "ItemSelectBG", "ItemBG", "bulletIcon", "bulletIconEmpty",
-                           "coin", "ticket", "buttonGreen", "panel", "hpBarBack", "hpBarFill", "toggleOn",
-                           "toggleOff", "cash", "gachaSlot", "gachaMarker", "Background 1", "Background 10", "white"};
+    const char* names[] = {"Icon map 1",    "Icon map 2",      "Icon map 3",  "Icon map 4",   "levelYellow01",
+                           "levelYellow02", "levelBlue",       "levelBlue02", "ItemSelectBG", "ItemBG",
+                           "bulletIcon",    "bulletIconEmpty", "coin",        "ticket",       "buttonGreen",
+                           "panel",         "hpBarBack",       "hpBarFill",   "toggleOn",     "toggleOff",
+                           "cash",          "gachaSlot",       "gachaMarker", "Background 1", "Background 10",
+                           "white"};
     for (const char* n : names) {
         const Sprite* s = atlas.find(n);
         ASSERT_NE(s, nullptr) << n;
@@ -72,7 +74,8 @@ TEST(SpriteAtlasTest, BrokenRecipesListEveryProblemWithItsPlace) {
          {"/sprites/x/size: expected a width and height from 1"}},
         {R"({"sprites": {"x": {"size": [8, 8], "layers": [{"shape": "blob"}]},
                          "y": {"size": [8, 8], "layers": [{"shape": "circle", "center": [1], "radius": "big"}]}}})",
-         {"/sprites/x/layers/0/shape: unknown shape \"blob\"", "/sprites/y/layers/0/center: expected an array of 2",
+         {"/sprites/x/layers/0/shape: unknown shape \"blob\"",
+          "/sprites/y/layers/0/center: expected an array of 2",
           "/sprites/y/layers/0/radius: expected a number"}},
         {R"({"sprites": {"x": {"size": [8, 8], "layers": [{"shape": "rect", "rect": [0, 0, 8, 8], "fill": "mauve"}]}}})",
          {"/sprites/x/layers/0/fill: unknown colour \"mauve\""}},
@@ -81,7 +84,8 @@ TEST(SpriteAtlasTest, BrokenRecipesListEveryProblemWithItsPlace) {
         {R"({"sprites": {"white": {"size": [8, 8], "layers": [{"shape": "circle", "center": [1, 1], "radius": 1}]}}})",
          {"/sprites/white: this name is reserved"}},
         {R"({"sprites": {"x": {"size": [8, 8], "slice": [5, 0, 5, 0], "layers": [{"shape": "path", "points": [], "width": 1}]}}})",
-         {"/sprites/x/slice: expected borders that fit", "/sprites/x/layers/0/points: expected an array of at least 1"}},
+         {"/sprites/x/slice: expected borders that fit",
+          "/sprites/x/layers/0/points: expected an array of at least 1"}},
     };
     for (const Case& c : cases) {
         SpriteAtlas atlas;
@@ -135,6 +139,7 @@ TEST(VectorShapeTest, DistancesAreNegativeInsideAndZeroOnTheOutline) {
     };
     for (const Case& c : cases) {
         VectorShape s = make(c.kind);
-        EXPECT_NEAR(s.distance(c.point), c.expected, 0.6f) << static_cast<int>(c.kind) << " at " << c.point.x << "," << c.point.y;
+        EXPECT_NEAR(s.distance(c.point), c.expected, 0.6f)
+            << static_cast<int>(c.kind) << " at " << c.point.x << "," << c.point.y;
     }
 }

@@ -71,7 +71,8 @@ TEST(DrawBatchTest, FillAmountCropsFromItsSideWithoutSqueezing) {
     for (const Case& c : cases) {
         Canvas canvas(kSolid);
         float r[4] = {0, 0, 64, 64};
-        canvas.batch->sprite(*canvas.atlas.find("solid"), canvas.toScreen, r, {1, 1, 1, 1}, {0.25f, c.direction});
+        canvas.batch->sprite(*canvas.atlas.find("solid"), canvas.toScreen, r, {1, 1, 1, 1},
+                             {0.25f, c.direction});
         EXPECT_TRUE(canvas.lit(c.litX, c.litY)) << static_cast<int>(c.direction);
         EXPECT_FALSE(canvas.lit(c.darkX, c.darkY)) << static_cast<int>(c.direction);
     }
@@ -106,7 +107,8 @@ TEST(DrawBatchTest, ConsecutiveDrawsFromOneTextureAreOneCall) {
     canvas.batch->polyline({{0, 0}, {30, 30}, {60, 0}}, 3, {1, 1, 1, 1});
     canvas.batch->flush();
     EXPECT_EQ(canvas.batch->drawCalls(), 1);
-    SDL_Texture* other = SDL_CreateTexture(canvas.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, 2, 2);
+    SDL_Texture* other =
+        SDL_CreateTexture(canvas.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, 2, 2);
     Vec2 q[4] = {{0, 0}, {2, 0}, {2, 2}, {0, 2}};
     canvas.batch->texture(other, q, {1, 1, 1, 1});
     float r[4] = {0, 0, 4, 4};

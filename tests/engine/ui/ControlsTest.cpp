@@ -116,8 +116,10 @@ TEST(GridTest, LaysOutActiveChildrenInSiblingOrder) {
         hidden->setLocalPosition({7, 7, 0});
         grid->reposition();
         for (size_t i = 0; i < kids.size(); ++i) {
-            EXPECT_FLOAT_EQ(kids[i]->localPosition().x, c.expected[i].x) << c.children << "/" << c.maxPerLine << " #" << i;
-            EXPECT_FLOAT_EQ(kids[i]->localPosition().y, c.expected[i].y) << c.children << "/" << c.maxPerLine << " #" << i;
+            EXPECT_FLOAT_EQ(kids[i]->localPosition().x, c.expected[i].x)
+                << c.children << "/" << c.maxPerLine << " #" << i;
+            EXPECT_FLOAT_EQ(kids[i]->localPosition().y, c.expected[i].y)
+                << c.children << "/" << c.maxPerLine << " #" << i;
         }
         EXPECT_FLOAT_EQ(hidden->localPosition().x, 7);
     }
@@ -130,8 +132,8 @@ TEST(CanvasScalingTest, FitsTheReferenceCanvasInsideEveryLandscapeScreen) {
         Vec2 visible;
     };
     const Case cases[] = {
-        {1280, 720, 1.0f, {1280, 720}},   {2560, 1440, 2.0f, {1280, 720}}, {2400, 1080, 1.5f, {1600, 720}},
-        {1024, 768, 0.8f, {1280, 960}},  {640, 360, 0.5f, {1280, 720}},   {2340, 1080, 1.5f, {1560, 720}},
+        {1280, 720, 1.0f, {1280, 720}}, {2560, 1440, 2.0f, {1280, 720}}, {2400, 1080, 1.5f, {1600, 720}},
+        {1024, 768, 0.8f, {1280, 960}}, {640, 360, 0.5f, {1280, 720}},   {2340, 1080, 1.5f, {1560, 720}},
     };
     for (const Case& c : cases) {
         EXPECT_FLOAT_EQ(UICanvas::scaleFor(c.w, c.h), c.scale) << c.w << "x" << c.h;

@@ -12,10 +12,10 @@
 #include "engine/input/Input.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/render/TextCache.h"
 #include "engine/skeleton/SkeletonSystem.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/SpriteWidget.h"
-#include "engine/render/TextCache.h"
 #include "engine/ui/UISystem.h"
 #include "engine/ui/UiTypes.h"
 #include "engine/ui/Widget.h"
@@ -69,7 +69,8 @@ TEST_P(GalleryTest, EveryElementIsOnScreenAndTheFrameIsSaved) {
     Gallery g(w, h);
     ASSERT_TRUE(g.ready());
     ASSERT_NE(g.root, nullptr);
-    std::string path = std::string(SLOWSHOT_BINARY_DIR) + "/gallery_" + std::to_string(w) + "x" + std::to_string(h) + ".png";
+    std::string path =
+        std::string(SLOWSHOT_BINARY_DIR) + "/gallery_" + std::to_string(w) + "x" + std::to_string(h) + ".png";
     g.render->requestScreenshot(path, 3);
     for (int i = 0; i < 4; ++i) g.engine.step(1.0 / 60.0);
     EXPECT_TRUE(g.render->screenshotOk());
@@ -98,7 +99,9 @@ TEST_P(GalleryTest, EveryElementIsOnScreenAndTheFrameIsSaved) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, GalleryTest,
                          ::testing::Values(std::pair{1280, 720}, std::pair{2400, 1080}, std::pair{1024, 768}),
-                         [](const auto& p) { return std::to_string(p.param.first) + "x" + std::to_string(p.param.second); });
+                         [](const auto& p) {
+                             return std::to_string(p.param.first) + "x" + std::to_string(p.param.second);
+                         });
 
 TEST(GalleryAtlasTest, ShowsEverySpriteOfTheAtlas) {
     LogCapture log;
