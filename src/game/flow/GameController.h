@@ -94,9 +94,11 @@ public:
     int totalBullet = 7;
 
     // ---- Run loop ----
+    /// Default of `minDistance`: far above float rounding, well below the shortest leg in content (about 1).
+    static constexpr float kDefaultMinDistance = 0.1f;
     /// A node counts as reached once the player is closer to it than this, world units. Must exceed any
-    /// depth difference that straight legs leave; 0.1 is a fifth of the narrowest stride in content.
-    float minDistance = 0.1f;
+    /// depth difference that straight legs leave.
+    float minDistance = kDefaultMinDistance;
 
     // ---- Screens ----
     /// The home menu's UI.

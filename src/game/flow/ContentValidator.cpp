@@ -1,0 +1,512 @@
+#include "game/flow/ContentValidator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <map>
+#include <optional>
+#include <sstream>
+
+#include "engine/content/ContentLoader.h"
+#include "engine/core/Engine.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/SpriteRenderer.h"
+#include "engine/skeleton/SkeletonAnimation.h"
+#include "engine/skeleton/SkeletonData.h"
+#include "game/flow/GameController.h"
+#include "game/flow/NodeContainer.h"
+#include "game/flow/ToolEngine.h"
+#include "game/player/PlayerController.h"
+
+namespace game {
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::ContentError;
+using engine::Entity;
+using Json = nlohmann::json;
+using ANIM = Node::ANIM_TYPE;
+
+constexpr const char* kSceneFile = "scenes/MainGame.json";
+
+/// How a segment meets its neighbours in depth: the first node's depth from the origin, the step from the
+/// last node to the end point, and whether the leg leaving the last node is straight.
+struct Seam {
+    float in = 0, out = 0;
+    bool straightOut = false;
+};
+
+/// What a template in one of the controller's lists has to be.
+enum class Role { Start, End, Middle, BossArena, Decoration, Enemy, Boss };
+
+bool isDescendant(const Entity* e, const Entity* root) {
+    for (; e; e = e->parent())
+        if (e == root) return true;
+    return false;
+}
+
+std::string format(float v) {
+    std::ostringstream s;
+    s << v;
+    return s.str();
+}
+
+class Checker {
+public:
+    Checker(engine::Engine& eng, std::string contentDir) : eng_(eng), dir_(std::move(contentDir)) {
+        if (auto* rs = eng.findSystem<engine::RenderSystem>()) atlas_ = &rs->atlas();
+    }
+
+    std::vector<ContentError> run() {
+        checkFiles();
+        checkScene();
+        return std::move(problems_);
+    }
+
+private:
+    void add(std::string file, std::string pointer, std::string message) {
+        problems_.push_back({std::move(file), std::move(pointer), std::move(message)});
+    }
+
+    /// The JSON of a content file (path with extension), or nothing when it cannot be read or parsed
+    /// (the loaders report that).
+    std::optional<Json> readJson(const std::string& rel) const {
+        std::ifstream in(fs::path(dir_) / rel);
+        if (!in) return std::nullopt;
+        Json j = Json::parse(in, nullptr, false);
+        if (j.is_discarded()) return std::nullopt;
+        return j;
+    }
+
+    /// Relative paths without extension of the ".json" files under a folder of the content, sorted.
+    std::vector<std::string> filesUnder(const std::string& folder) const {
+        std::vector<std::string> out;
+        std::error_code ec;
+        fs::path base = fs::path(dir_) / folder;
+        if (!fs::is_directory(base, ec)) return out;
+        for (const auto& entry : fs::recursive_directory_iterator(base, ec))
+            if (entry.is_regular_file() && entry.path().extension() == ".json")
+                out.push_back(fs::relative(entry.path(), dir_).replace_extension("").generic_string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    bool knownSprite(const std::string& name) const { return !atlas_ || atlas_->find(name); }
+
+    // ------------------------------------------------------------ what the loaders read
+
+    void checkFiles() {
+        for (const std::string& rel : filesUnder("templates")) append(engine::checkTemplate(eng_, rel));
+        append(engine::checkTemplate(eng_, "SoundManager/SoundManager"));
+        for (const std::string& rel : filesUnder("skeletons")) {
+            std::ifstream in(fs::path(dir_) / (rel + ".json"));
+            std::stringstream text;
+            text << in.rdbuf();
+            std::vector<ContentError> errors;
+            engine::SkeletonData::parse(text.str(), rel + ".json", errors);
+            append(errors);
+        }
+        for (const std::string& rel : filesUnder("scenes")) {
+            std::string name = fs::path(rel).filename().string();
+            append(engine::loadSceneFile(eng_, name));
+            for (Entity* root : std::vector<Entity*>(eng_.roots())) eng_.destroy(root);
+        }
+        if (!fs::exists(fs::path(dir_) / kSceneFile)) add(kSceneFile, "", "the scene MainGame is missing");
+    }
+
+    void append(const std::vector<ContentError>& errors) { problems_.insert(problems_.end(), errors.begin(), errors.end()); }
+
+    // ------------------------------------------------------------ the scene
+
+    struct Found {
+        const Json* entity = nullptr;
+        std::string pointer;
+        const Json* component = nullptr;
+        std::string componentPointer;
+    };
+
+    /// Visits every entity of the scene JSON with its JSON pointer.
+    static void forEachEntity(const Json& entity, const std::string& pointer,
+                              const std::function<void(const Json&, const std::string&)>& fn) {
+        if (!entity.is_object()) return;
+        fn(entity, pointer);
+        if (auto it = entity.find("children"); it != entity.end() && it->is_array())
+            for (size_t i = 0; i < it->size(); ++i) forEachEntity((*it)[i], pointer + "/children/" + std::to_string(i), fn);
+    }
+
+    /// The first entity carrying a component of `type`.
+    static Found findComponent(const Json& scene, const std::string& type) {
+        Found found;
+        const Json& entities = scene["entities"];
+        for (size_t i = 0; i < entities.size() && !found.entity; ++i)
+            forEachEntity(entities[i], "/entities/" + std::to_string(i), [&](const Json& e, const std::string& p) {
+                if (found.entity) return;
+                auto comps = e.find("components");
+                if (comps == e.end() || !comps->is_array()) return;
+                for (size_t c = 0; c < comps->size(); ++c)
+                    if ((*comps)[c].is_object() && (*comps)[c].value("type", "") == type) {
+                        found = {&e, p, &(*comps)[c], p + "/components/" + std::to_string(c)};
+                        return;
+                    }
+            });
+        return found;
+    }
+
+    void checkScene() {
+        auto scene = readJson(kSceneFile);
+        if (!scene || !scene->contains("entities") || !(*scene)["entities"].is_array()) return;  // reported by the loader
+        bool mapObjects = false;
+        const Json& entities = (*scene)["entities"];
+        for (size_t i = 0; i < entities.size(); ++i)
+            forEachEntity(entities[i], "/entities/" + std::to_string(i), [&](const Json& e, const std::string& p) {
+                if (e.value("name", "") == "MapObjects") mapObjects = true;
+                checkSceneSprites(e, p);
+            });
+        if (!mapObjects) add(kSceneFile, "/entities", "no entity named \"MapObjects\" to build the level under");
+        requireTagged(*scene, "PlayerController", "Player");
+        requireTagged(*scene, "GameController", "GameController");
+        requireTagged(*scene, "AdManager", "AdManager");
+        bool lazer = false;
+        for (size_t i = 0; i < entities.size(); ++i)
+            forEachEntity(entities[i], "", [&](const Json& e, const std::string&) { lazer = lazer || e.value("tag", "") == "Lazer"; });
+        if (!lazer) add(kSceneFile, "/entities", "no entity tagged \"Lazer\" for the aim line");
+        Found controller = findComponent(*scene, "GameController");
+        if (controller.component) checkController(*controller.component, controller.componentPointer, *scene);
+        Found player = findComponent(*scene, "PlayerController");
+        if (player.component) checkPlayer(*player.component, player.componentPointer);
+    }
+
+    void requireTagged(const Json& scene, const std::string& type, const std::string& tag) {
+        Found f = findComponent(scene, type);
+        if (!f.entity)
+            add(kSceneFile, "/entities", "no " + type + " in the scene");
+        else if (f.entity->value("tag", "") != tag)
+            add(kSceneFile, f.pointer + "/tag", "the " + type + " must be on an entity tagged \"" + tag + "\"");
+    }
+
+    void checkSceneSprites(const Json& e, const std::string& pointer) {
+        auto comps = e.find("components");
+        if (comps == e.end() || !comps->is_array()) return;
+        for (size_t c = 0; c < comps->size(); ++c) {
+            const Json& comp = (*comps)[c];
+            if (!comp.is_object()) continue;
+            for (const char* key : {"sprite", "normalSprite"}) {
+                auto it = comp.find(key);
+                if (it != comp.end() && it->is_string() && !it->get<std::string>().empty() &&
+                    !knownSprite(it->get<std::string>()))
+                    add(kSceneFile, pointer + "/components/" + std::to_string(c) + "/" + key,
+                        "no sprite '" + it->get<std::string>() + "' in the atlas");
+            }
+        }
+    }
+
+    // ------------------------------------------------------------ the controller's lists
+
+    /// The templates a list field names (null where a path does not load: the loader reports those).
+    GameController::TemplateList templatesOf(const Json& json, const std::string& field) {
+        GameController::TemplateList out;
+        auto it = json.find(field);
+        if (it == json.end() || !it->is_array()) return out;
+        for (const Json& path : *it)
+            out.push_back(path.is_string() ? eng_.resources().load<engine::Template>(path.get<std::string>()) : nullptr);
+        return out;
+    }
+
+    void checkController(const Json& json, const std::string& pointer, const Json& scene) {
+        minDistance_ = json.value("minDistance", GameController::kDefaultMinDistance);
+        if (!(minDistance_ > 0)) add(kSceneFile, pointer + "/minDistance", "must be positive");
+        auto bg = json.find("bgList");
+        if (bg == json.end() || !bg->is_array() || bg->empty())
+            add(kSceneFile, pointer + "/bgList", "needs one background picture per world");
+        else
+            for (size_t i = 0; i < bg->size(); ++i)
+                if ((*bg)[i].is_string() && !knownSprite((*bg)[i].get<std::string>()))
+                    add(kSceneFile, pointer + "/bgList/" + std::to_string(i),
+                        "no sprite '" + (*bg)[i].get<std::string>() + "' in the atlas");
+        for (const char* icon : {"Icon map 1", "Icon map 2", "Icon map 3", "Icon map 4"})
+            if (!knownSprite(icon)) add("sprites.json", "/sprites", std::string("no sprite '") + icon + "' for the world icons");
+        for (const char* field : {"currentBackground", "mainCamera"})
+            if (!json.contains(field) || json[field].is_null()) add(kSceneFile, pointer + "/" + field, "is not set");
+        checkBossBar(json, scene);
+
+        for (int w = 0; w < GameController::kWorldListCount; ++w) {
+            std::string n = std::to_string(w + 1);
+            std::string segmentsField = "world" + n + "Templates", bossField = "bossWorld" + n + "Templates";
+            std::string decorationField = "world" + n + "BackgroundTemplates";
+            auto segments = checkList(templatesOf(json, segmentsField), pointer + "/" + segmentsField, 3,
+                                      "a start, an end and at least one middle segment", [](size_t i) {
+                                          return i == 0 ? Role::Start : i == 1 ? Role::End : Role::Middle;
+                                      });
+            auto arenas = checkList(templatesOf(json, bossField), pointer + "/" + bossField, 1, "a boss arena",
+                                    [](size_t) { return Role::BossArena; });
+            checkSeams(segments, arenas, pointer + "/" + segmentsField);
+            checkList(templatesOf(json, decorationField), pointer + "/" + decorationField, 1,
+                      "a background decoration", [](size_t) { return Role::Decoration; });
+        }
+        checkList(templatesOf(json, "enemyTemplates"), pointer + "/enemyTemplates", 1, "an enemy",
+                  [](size_t) { return Role::Enemy; });
+        checkList(templatesOf(json, "enemyFaceRightTemplates"), pointer + "/enemyFaceRightTemplates", 1,
+                  "an enemy facing right", [](size_t) { return Role::Enemy; });
+        checkList(templatesOf(json, "bossTemplates"), pointer + "/bossTemplates", 1, "a boss",
+                  [](size_t) { return Role::Boss; });
+    }
+
+    void checkBossBar(const Json& json, const Json& scene) {
+        auto it = json.find("bossHPBar");
+        if (it == json.end() || !it->is_string()) return;
+        std::string id = *it;
+        const Json& entities = scene["entities"];
+        for (size_t i = 0; i < entities.size(); ++i)
+            forEachEntity(entities[i], "/entities/" + std::to_string(i), [&](const Json& e, const std::string& p) {
+                if ((e.value("id", "") == id || e.value("name", "") == id) && e.value("active", true))
+                    add(kSceneFile, p + "/active", "the boss health bar must be inactive until a boss is present");
+            });
+    }
+
+    /// Checks each template of a list; returns the seams of the segments among them, by position.
+    std::vector<std::optional<Seam>> checkList(const GameController::TemplateList& list, const std::string& pointer,
+                                               size_t minimum, const std::string& needs,
+                                               const std::function<Role(size_t)>& roleOf) {
+        std::vector<std::optional<Seam>> seams(list.size());
+        if (list.size() < minimum)
+            add(kSceneFile, pointer, "needs " + needs + " (holds " + std::to_string(list.size()) + ")");
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i]) seams[i] = checkTemplate(*list[i], roleOf(i));
+        return seams;
+    }
+
+    /// Any segment may follow the start or a middle; the player's straight leg across each such seam
+    /// must leave less than minDistance of depth.
+    void checkSeams(const std::vector<std::optional<Seam>>& segments, const std::vector<std::optional<Seam>>& arenas,
+                    const std::string& pointer) {
+        auto check = [&](const std::optional<Seam>& a, const std::optional<Seam>& b, const std::string& what) {
+            if (!a || !b || !a->straightOut) return;
+            float dz = std::fabs(a->out + b->in);
+            if (dz >= minDistance_)
+                add(kSceneFile, pointer, what + ": the straight leg across the seam keeps a depth difference of " +
+                                             format(dz) + ", at least minDistance " + format(minDistance_));
+        };
+        // The start is followed by a middle or a boss arena, a middle by a middle or the end.
+        for (size_t i = 0; i < segments.size(); ++i) {
+            if (i == 1) continue;
+            for (size_t j = i == 0 ? 2 : 1; j < segments.size(); ++j)
+                check(segments[i], segments[j], "element " + std::to_string(i) + " then " + std::to_string(j));
+        }
+        for (size_t k = 0; k < arenas.size() && !segments.empty(); ++k)
+            check(segments[0], arenas[k], "the start then boss arena " + std::to_string(k));
+    }
+
+    /// Checks a template for its role; the seam of a segment that has nodes.
+    std::optional<Seam> checkTemplate(const engine::Template& tpl, Role role) {
+        if (role == Role::Decoration) return std::nullopt;  // anything that loads will do
+        std::string file = tpl.name() + ".json";
+        std::string key = file + "#" + std::to_string(static_cast<int>(role));
+        if (auto it = checked_.find(key); it != checked_.end()) return it->second;
+        std::optional<Seam> seam;
+        Entity* scratch = eng_.createEntity("validation");
+        if (Entity* e = eng_.instantiate(tpl, {0, 0, 0}, 0, scratch)) {
+            std::optional<Json> json = readJson(file);
+            const Json& j = json ? *json : Json::object();
+            if (role == Role::Enemy || role == Role::Boss)
+                checkEnemy(*e, file, j, role);
+            else
+                seam = checkSegment(*e, file, j, role);
+            checkSprites(*e, file, j);
+        }
+        eng_.destroy(scratch);
+        checked_[key] = seam;
+        return seam;
+    }
+
+    /// JSON pointer of `e` inside the template file whose root entity is `root`, by names; "" when not found.
+    static std::string pointerOf(const Entity& e, const Entity& root, const Json& json) {
+        std::vector<const Entity*> chain;
+        for (const Entity* p = &e; p && p != &root; p = p->parent()) chain.push_back(p);
+        std::string pointer;
+        const Json* at = &json;
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            auto children = at->find("children");
+            if (children == at->end() || !children->is_array()) return "";
+            bool found = false;
+            for (size_t i = 0; i < children->size() && !found; ++i)
+                if ((*children)[i].is_object() && (*children)[i].value("name", "") == (*it)->name()) {
+                    pointer += "/children/" + std::to_string(i);
+                    at = &(*children)[i];
+                    found = true;
+                }
+            if (!found) return "";
+        }
+        return pointer;
+    }
+
+    static std::string componentPointer(const Json& entity, const std::string& type) {
+        auto comps = entity.find("components");
+        if (comps != entity.end() && comps->is_array())
+            for (size_t c = 0; c < comps->size(); ++c)
+                if ((*comps)[c].is_object() && (*comps)[c].value("type", "") == type)
+                    return "/components/" + std::to_string(c);
+        return "";
+    }
+
+    /// Pointer to a field of the Node on `node`'s entity inside the template.
+    static std::string nodeField(const Node& node, const Entity& root, const Json& json, const std::string& field) {
+        std::string p = pointerOf(node.entity(), root, json);
+        const Json* at = &json;
+        if (!p.empty()) at = &json.at(Json::json_pointer(p));
+        return p + componentPointer(*at, "Node") + "/" + field;
+    }
+
+    std::optional<Seam> checkSegment(Entity& root, const std::string& file, const Json& json, Role role) {
+        std::string containerPointer = componentPointer(json, "NodeContainer");
+        const NodeContainer* container = root.get<NodeContainer>();
+        if (!container || root.tag() != "NodeContainer") {
+            add(file, containerPointer.empty() ? "/tag" : containerPointer,
+                "a segment's root must be tagged NodeContainer and carry a NodeContainer");
+            if (!container) return std::nullopt;
+        }
+        std::vector<const Node*> nodes;
+        for (size_t i = 0; i < container->nodeList.size(); ++i) {
+            const Node* node = container->nodeList[i].get();
+            if (!node) {
+                add(file, containerPointer + "/nodeList/" + std::to_string(i), "names no node");
+            } else if (!isDescendant(&node->entity(), &root)) {
+                add(file, containerPointer + "/nodeList/" + std::to_string(i), "names a node outside the segment");
+            } else {
+                nodes.push_back(node);
+            }
+        }
+        if (container->nodeList.empty()) add(file, containerPointer + "/nodeList", "the segment has no nodes");
+        if (!container->endPoint)
+            add(file, containerPointer + "/endPoint", "is not set: the next segment has nowhere to begin");
+        else if (!isDescendant(container->endPoint.get(), &root))
+            add(file, containerPointer + "/endPoint", "must be an entity of the segment");
+        if (nodes.empty()) return std::nullopt;
+
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            const Node& n = *nodes[i];
+            const std::string name = "node '" + n.entity().name() + "'";
+            if (i + 1 < nodes.size() && !Node::isJump(n.animationType)) {
+                float dz = std::fabs(n.entity().position().z - nodes[i + 1]->entity().position().z);
+                if (dz >= minDistance_)
+                    add(file, pointerOf(n.entity(), root, json) + "/position",
+                        name + ": a straight leg to the next node keeps a depth difference of " + format(dz) +
+                            ", so the player never comes within minDistance " + format(minDistance_) + " of it");
+            }
+            if (n.actionType == Node::ACTION_TYPE::START_SHOOT && !(n.actionTime > 0))
+                add(file, nodeField(n, root, json, "actionTime"), name + ": the aim sweep needs a positive actionTime");
+            if ((n.animationType == ANIM::JUMP360 || n.animationType == ANIM::ROLL360 ||
+                 n.animationType == ANIM::ROLL360BACKWARD) &&
+                !(n.actionTime > 0))
+                add(file, nodeField(n, root, json, "actionTime"), name + ": a somersault needs a positive actionTime");
+            if (Node::isJump(n.animationType) && n.jumpTime < 0)
+                add(file, nodeField(n, root, json, "jumpTime"), name + ": a jump cannot take negative time");
+            if (role == Role::Start && n.isRepeat)
+                add(file, nodeField(n, root, json, "isRepeat"),
+                    name + ": a start segment may hold no repeat node, or a boss level would loop back into it");
+        }
+        const Node& last = *nodes.back();
+        if (role == Role::End && last.isRepeat)
+            add(file, nodeField(last, root, json, "isRepeat"),
+                "the end segment's last node repeats: a normal level would never end");
+        if (role == Role::BossArena) {
+            if (!last.isRepeat)
+                add(file, nodeField(last, root, json, "isRepeat"),
+                    "a boss arena's path must end in repeat nodes, or the level is won without the boss");
+            bool marker = false;
+            std::function<void(const Entity&)> find = [&](const Entity& e) {
+                marker = marker || e.tag() == "BossSpawnPos";
+                for (const Entity* c : e.children()) find(*c);
+            };
+            find(root);
+            if (!marker) add(file, "/children", "a boss arena needs a BossSpawnPos marker");
+        }
+        Seam seam;
+        seam.in = nodes.front()->entity().position().z - root.position().z;
+        if (container->endPoint) seam.out = container->endPoint->position().z - last.entity().position().z;
+        seam.straightOut = !Node::isJump(last.animationType);
+        return seam;
+    }
+
+    void checkEnemy(Entity& root, const std::string& file, const Json& json, Role role) {
+        if (root.tag() != "Enemy") add(file, "/tag", "an enemy's root must be tagged \"Enemy\"");
+        auto* anim = root.get<engine::SkeletonAnimation>();
+        if (!anim || !anim->skeletonData) {
+            add(file, "/components", "an enemy needs a SkeletonAnimation with its skeleton");
+        } else {
+            std::vector<std::string> needed = role == Role::Boss ? std::vector<std::string>{"hit", "idle"}
+                                                                 : std::vector<std::string>{"shoot"};
+            for (const std::string& a : needed)
+                if (!anim->skeletonData->findAnimation(a))
+                    add(file, componentPointer(json, "SkeletonAnimation"), "its skeleton has no animation '" + a + "'");
+        }
+        for (const char* zone : {"HeadShot", "BodyShot"}) {
+            Entity* z = root.findChild(zone);
+            engine::Collider* c = z ? z->get<engine::Collider>() : nullptr;
+            if (!c || !c->isTrigger)
+                add(file, "/children", std::string("needs a direct child \"") + zone + "\" with a trigger collider");
+        }
+    }
+
+    void checkSprites(Entity& root, const std::string& file, const Json& json) {
+        for (auto* s : root.getAllInChildren<engine::SpriteRenderer>(true)) {
+            if (knownSprite(s->sprite)) continue;
+            std::string p = pointerOf(s->entity(), root, json);
+            const Json& entity = p.empty() ? json : json.at(Json::json_pointer(p));
+            add(file, p + componentPointer(entity, "SpriteRenderer") + "/sprite", "no sprite '" + s->sprite + "' in the atlas");
+        }
+    }
+
+    // ------------------------------------------------------------ the player
+
+    void checkPlayer(const Json& json, const std::string& pointer) {
+        const PlayerController defaults;
+        auto name = [&](const char* field, const std::string& fallback) {
+            auto it = json.find(field);
+            return it != json.end() && it->is_string() ? it->get<std::string>() : fallback;
+        };
+        std::vector<std::string> animations = {
+            name("idleAnimName", defaults.idleAnimName),      name("runAnimName", defaults.runAnimName),
+            name("jumpAnimName", defaults.jumpAnimName),      name("jumpLookdownName", defaults.jumpLookdownName),
+            name("jump360AnimName", defaults.jump360AnimName), name("jump360BackWard", defaults.jump360BackWard),
+            name("slideAnimName", defaults.slideAnimName),    name("reloadAnimName", defaults.reloadAnimName),
+            "Shoot"};
+        auto list = json.find("characterSkeletons");
+        if (list == json.end() || !list->is_array() || list->empty()) {
+            add(kSceneFile, pointer + "/characterSkeletons", "needs one skeleton per playable character");
+            return;
+        }
+        for (size_t i = 0; i < list->size(); ++i) {
+            if (!(*list)[i].is_string()) continue;  // reported by the loader
+            std::string path = (*list)[i].get<std::string>();
+            auto data = eng_.resources().load<engine::SkeletonData>(path);
+            if (!data) continue;  // reported by the loader
+            std::string where = pointer + "/characterSkeletons/" + std::to_string(i);
+            for (const char* bone : {"root", "hand2", "Gun", "face"})
+                if (data->findBone(bone) < 0) add(kSceneFile, where, "skeleton '" + path + "' has no bone '" + bone + "'");
+            for (const std::string& a : animations)
+                if (!data->findAnimation(a)) add(kSceneFile, where, "skeleton '" + path + "' has no animation '" + a + "'");
+        }
+    }
+
+    engine::Engine& eng_;
+    std::string dir_;
+    const engine::SpriteAtlas* atlas_ = nullptr;
+    std::vector<ContentError> problems_;
+    std::map<std::string, std::optional<Seam>> checked_;
+    float minDistance_ = GameController::kDefaultMinDistance;
+};
+
+}  // namespace
+
+std::vector<ContentError> ContentValidator::validate(const std::vector<std::string>& roots) {
+    if (roots.empty()) return {{"", "", "no content folder given"}};
+    auto eng = makeToolEngine({roots, 1, nullptr});
+    return Checker(*eng, roots.front()).run();
+}
+
+}  // namespace game

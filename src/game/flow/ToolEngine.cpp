@@ -1,0 +1,38 @@
+#include "game/flow/ToolEngine.h"
+
+#include "engine/audio/Audio.h"
+#include "engine/content/ContentLoader.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/physics/PhysicsSystem.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/skeleton/SkeletonSystem.h"
+#include "engine/ui/UiTypes.h"
+#include "game/GameComponents.h"
+#include "game/audio/SoundManager.h"
+
+namespace game {
+
+std::unique_ptr<engine::Engine> makeToolEngine(const ToolEngineDef& def) {
+    auto eng = std::make_unique<engine::Engine>(def.seed);
+    eng->resources().setRoots(def.roots);
+    engine::installContentLoading(*eng);
+    engine::registerRenderTypes();
+    engine::registerUiTypes();
+    engine::PhysicsSystem::registerTypes();
+    engine::SkeletonSystem::registerTypes();
+    registerGameComponents();
+    engine::PhysicsSystem::install(*eng);
+    engine::SkeletonSystem::install(*eng);
+    engine::Audio::install(*eng, engine::AudioOutput::Silent);
+    SoundManager::UseEngine(*eng);
+    auto& render = eng->addSystem<engine::RenderSystem>(def.renderer);
+    if (auto atlas = eng->resources().resolve("sprites", {".json"}))
+        render.loadAtlas(*atlas);
+    else
+        engine::Log::error("no sprites.json under the content roots; sprites will not draw");
+    return eng;
+}
+
+}  // namespace game
