@@ -34,6 +34,15 @@ WindowedRun::~WindowedRun() {
         if (ui->textCache()) ui->textCache()->clear();
 }
 
+bool WindowedRun::attachWithoutWindow(engine::Engine& engine, const std::string& contentDir) {
+    engine::registerRenderTypes();
+    engine::registerUiTypes();
+    engine.addSystem<engine::Input>();
+    auto& render = engine.addSystem<engine::RenderSystem>();
+    engine.addSystem<engine::UISystem>();
+    return render.loadAtlas(contentDir + "/sprites.json");
+}
+
 bool WindowedRun::open(const WindowedRunOptions& options) {
     options_ = options;
     engine::registerRenderTypes();

@@ -45,6 +45,11 @@ class WindowedRun {
     WindowedRun(const WindowedRun&) = delete;
     WindowedRun& operator=(const WindowedRun&) = delete;
 
+    /// For runs without any window (headless play, tests of the game): adds the input, render and UI
+    /// systems with nothing to draw on, and the sprite atlas so that widgets know their sprites' sizes.
+    /// Call before the scene loads. False (logged) on broken sprite recipes.
+    static bool attachWithoutWindow(engine::Engine& engine, const std::string& contentDir);
+
     /// Opens the window and adds the input, render and UI systems to the engine; call before the scene
     /// loads so its drawables and canvases find them. False (logged) when no window or renderer can be made
     /// or the sprite recipes are broken.
