@@ -42,28 +42,34 @@ std::vector<Vec2> growConvex(const std::vector<Vec2>& pts, float distance) {
     return out;
 }
 
+void drawSkeleton(DrawBatch& batch, const Skeleton& skeleton, const Affine2& toScreen, float outlinePixels,
+                  Color outlineColor, Color tint) {
+    std::vector<DrawItem> items;
+    skeleton.collectDrawItems(toScreen, items);
+    std::stable_sort(items.begin(), items.end(),
+                     [](const DrawItem& a, const DrawItem& b) { return a.drawOrder < b.drawOrder; });
+    std::vector<Vec2> points;
+    if (outlinePixels > 0) {
+        for (const DrawItem& item : items) {
+            points.clear();
+            Skeleton::outline(*item.attachment, item.transform, segmentsFor(item), points);
+            batch.convex(growConvex(points, outlinePixels), outlineColor.withAlpha(outlineColor.a * tint.a));
+        }
+    }
+    for (const DrawItem& item : items) {
+        points.clear();
+        Skeleton::outline(*item.attachment, item.transform, segmentsFor(item), points);
+        Color c{item.color.r * tint.r, item.color.g * tint.g, item.color.b * tint.b, item.color.a * tint.a};
+        batch.convex(points, c);
+    }
+}
+
 void SkeletonRenderer::draw(const RenderContext& ctx) {
     auto* anim = get<SkeletonAnimation>();
     const Skeleton* skeleton = anim ? anim->skeleton() : nullptr;
     if (!skeleton) return;
-    std::vector<DrawItem> items;
-    skeleton->collectDrawItems(ctx.worldToScreen * entity().localToWorld(), items);
-    std::stable_sort(items.begin(), items.end(),
-                     [](const DrawItem& a, const DrawItem& b) { return a.drawOrder < b.drawOrder; });
-    float outline = outlineWidth * ctx.camera.pixelsPerUnit();
-    if (outline > 0) {
-        for (const DrawItem& item : items) {
-            points_.clear();
-            Skeleton::outline(*item.attachment, item.transform, segmentsFor(item), points_);
-            ctx.batch.convex(growConvex(points_, outline), outlineColor.withAlpha(outlineColor.a * tint.a));
-        }
-    }
-    for (const DrawItem& item : items) {
-        points_.clear();
-        Skeleton::outline(*item.attachment, item.transform, segmentsFor(item), points_);
-        Color c{item.color.r * tint.r, item.color.g * tint.g, item.color.b * tint.b, item.color.a * tint.a};
-        ctx.batch.convex(points_, c);
-    }
+    drawSkeleton(ctx.batch, *skeleton, ctx.worldToScreen * entity().localToWorld(),
+                 outlineWidth * ctx.camera.pixelsPerUnit(), outlineColor, tint);
 }
 
 void SkeletonRenderer::registerType() {

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/render/DrawBatch.h"
 #include "engine/render/Renderable.h"
 
 namespace engine {
@@ -24,7 +25,14 @@ class SkeletonRenderer : public Renderable {
     std::vector<Vec2> points_;
 };
 
+class Skeleton;
+
 /// The convex polygon `points` grown outwards by `distance` (any winding).
 std::vector<Vec2> growConvex(const std::vector<Vec2>& points, float distance);
+
+/// Draws the posed `skeleton`, skeleton space mapped to screen pixels by `toScreen`: an outline
+/// `outlinePixels` wide behind every shape, then each slot's shape in its colour times `tint`.
+void drawSkeleton(DrawBatch& batch, const Skeleton& skeleton, const Affine2& toScreen, float outlinePixels,
+                  Color outlineColor, Color tint);
 
 }  // namespace engine

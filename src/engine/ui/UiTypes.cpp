@@ -4,6 +4,7 @@
 #include "engine/ui/Grid.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/PositionTween.h"
+#include "engine/ui/SkeletonWidget.h"
 #include "engine/ui/SpriteWidget.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/UICanvas.h"
@@ -18,6 +19,7 @@ void registerUiTypes() {
     Toggle::registerType();
     Grid::registerType();
     PositionTween::registerType();
+    SkeletonWidget::registerType();
 }
 
 }  // namespace engine
