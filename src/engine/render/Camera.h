@@ -16,6 +16,8 @@ class Camera : public Component {
     void onEnable() override;
     void onDisable() override;
 
+    /// Registers the class and its content fields with the content loader.
+
     static void registerType();
 };
 

@@ -18,6 +18,7 @@ struct SpriteFill {
     enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
     /// 0..1; 1 draws the whole sprite.
     float amount = 1;
+    /// The side the drawn part starts from.
     Direction direction = Direction::LeftToRight;
 };
 

@@ -23,6 +23,7 @@ class Image {
 
     /// The pixel at (x, y) as a colour 0..1; outside the picture: transparent.
     Color pixel(int x, int y) const;
+    /// Replaces the pixel at (x, y); outside the picture nothing happens.
     void setPixel(int x, int y, Color c);
     /// Source-over of `c` with coverage `coverage` (0..1) onto the pixel at (x, y).
     void blend(int x, int y, Color c, float coverage);

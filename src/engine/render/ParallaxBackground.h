@@ -11,7 +11,9 @@ namespace engine {
 
 struct ParallaxLayer {
     enum class Shape { HILLS, MOUNTAINS, CITY, TREES };
+    /// What the outline looks like.
     Shape shape = Shape::HILLS;
+    /// Flat colour of the silhouette.
     Color color = Color::rgb(0x3d5a80);
     /// 0 stays fixed on screen (infinitely far), 1 moves with the world.
     float parallax = 0.5f;
@@ -36,8 +38,10 @@ class ParallaxBackground : public Renderable {
 
     /// Paints the sky gradient over the whole screen; off when a sky picture lies behind.
     bool sky = true;
+    /// Sky colours at the top and the bottom of the screen.
     Color skyTop = Color::rgb(0x8ecae6);
     Color skyBottom = Color::rgb(0xfdf0d5);
+    /// Draws a sun (or moon) disc with a soft halo.
     bool sun = true;
     Color sunColor = Color::rgb(0xfff3b0);
     /// Sun centre relative to the screen's centre in world units (it does not scroll).
@@ -48,6 +52,8 @@ class ParallaxBackground : public Renderable {
     std::vector<ParallaxLayer> layers;
 
     void draw(const RenderContext& ctx) override;
+
+    /// Registers the class and its content fields with the content loader.
 
     static void registerType();
 };

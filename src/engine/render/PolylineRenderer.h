@@ -13,7 +13,9 @@ class PolylineRenderer : public Renderable {
     std::vector<Vec3> points;
     /// Width in world units.
     float width = 0.06f;
+    /// Colour of the whole line.
     Color color;
+    /// The points are world positions (the default), or local to the entity.
     bool useWorldSpace = true;
 
     /// Replaces the points.
@@ -26,6 +28,8 @@ class PolylineRenderer : public Renderable {
     }
 
     void draw(const RenderContext& ctx) override;
+
+    /// Registers the class and its content fields with the content loader.
 
     static void registerType();
 };

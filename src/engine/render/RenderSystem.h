@@ -49,6 +49,7 @@ class RenderSystem : public System {
 
     /// Adds an overlay drawn after the world; lower `order` first. The layer must outlive its registration.
     void addLayer(RenderLayer* layer, int order);
+    /// Stops drawing `layer`.
     void removeLayer(RenderLayer* layer);
 
     /// Saves frame number `frame` (the engine's frame count while it is drawn) as a PNG at `path`.
@@ -69,6 +70,7 @@ class RenderSystem : public System {
     /// Draws the frame without presenting it.
     void draw(Engine& engine);
 
+    /// Drawables and cameras list themselves here while they are active and enabled.
     void addRenderable(Renderable* r);
     void removeRenderable(Renderable* r);
     void addCamera(Camera* c);

@@ -10,6 +10,7 @@ struct SDL_Renderer;
 namespace engine {
 
 struct RenderWindowDef {
+    /// Window caption.
     std::string title = "Slowshot";
     /// Window size in screen coordinates (on a high-DPI display the pixel size is larger).
     int width = 1280, height = 720;
@@ -17,6 +18,7 @@ struct RenderWindowDef {
     bool software = false;
     /// Created hidden (tests, benchmarks).
     bool hidden = false;
+    /// The user may resize the window (the canvas and camera follow).
     bool resizable = true;
 };
 

@@ -13,16 +13,16 @@ class SkeletonRenderer : public Renderable {
   public:
     /// Width of the outline around the figure, in world units; 0 draws none.
     float outlineWidth = 0.03f;
+    /// Colour of that outline.
     Color outlineColor = Color::rgb(0x2b2d42);
     /// Multiplies every slot's colour (a flash when hit, a fade).
     Color tint;
 
     void draw(const RenderContext& ctx) override;
 
-    static void registerType();
+    /// Registers the class and its content fields with the content loader.
 
-  private:
-    std::vector<Vec2> points_;
+    static void registerType();
 };
 
 class Skeleton;

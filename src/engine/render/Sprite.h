@@ -8,6 +8,7 @@
 namespace engine {
 
 struct Sprite {
+    /// Name in the recipes.
     std::string name;
     /// Atlas page that holds the picture.
     int page = 0;

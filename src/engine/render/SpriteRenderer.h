@@ -29,6 +29,8 @@ class SpriteRenderer : public Renderable {
 
     void draw(const RenderContext& ctx) override;
 
+    /// Registers the class and its content fields with the content loader.
+
     static void registerType();
 
   private:

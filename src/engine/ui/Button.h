@@ -27,6 +27,8 @@ class Button : public Clickable {
     void awake() override;
     void click() override;
 
+    /// Registers the class and its content fields with the content loader.
+
     static void registerType();
 
   private:

@@ -26,6 +26,8 @@ class Grid : public Component {
 
     void start() override { reposition(); }
 
+    /// Registers the class and its content fields with the content loader.
+
     static void registerType();
 };
 

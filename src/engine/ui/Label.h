@@ -26,6 +26,8 @@ class Label : public Widget {
 
     void drawWidget(const UIDrawContext& ctx, const Affine2& toScreen, Color tint) override;
 
+    /// Registers the class and its content fields with the content loader.
+
     static void registerType();
 };
 

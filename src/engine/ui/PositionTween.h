@@ -51,6 +51,8 @@ class PositionTween : public Component {
     void start() override;
     void update() override;
 
+    /// Registers the class and its content fields with the content loader.
+
     static void registerType();
 
   private:

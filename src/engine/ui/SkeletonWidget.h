@@ -7,14 +7,17 @@
 namespace engine {
 
 class SkeletonWidget : public Widget {
-public:
+  public:
     /// Canvas units per skeleton metre.
     float unitsPerMetre = 100;
     /// Width of the outline around the figure, in canvas units; 0 draws none.
     float outlineWidth = 3;
+    /// Colour of that outline.
     Color outlineColor = Color::rgb(0x2b2d42);
 
     void drawWidget(const UIDrawContext& ctx, const Affine2& toScreen, Color tint) override;
+
+    /// Registers the class and its content fields with the content loader.
 
     static void registerType();
 };

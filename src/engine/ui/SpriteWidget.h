@@ -27,6 +27,8 @@ class SpriteWidget : public Widget {
 
     void drawWidget(const UIDrawContext& ctx, const Affine2& toScreen, Color tint) override;
 
+    /// Registers the class and its content fields with the content loader.
+
     static void registerType();
 
   private:

@@ -34,6 +34,8 @@ class Toggle : public Clickable {
     /// Flips the value (notifying).
     void click() override;
 
+    /// Registers the class and its content fields with the content loader.
+
     static void registerType();
 
   private:

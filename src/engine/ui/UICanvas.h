@@ -26,6 +26,8 @@ class UICanvas : public Component {
     void onEnable() override;
     void onDisable() override;
 
+    /// Registers the class and its content fields with the content loader.
+
     static void registerType();
 };
 

@@ -54,6 +54,7 @@ class UISystem : public System, public RenderLayer {
     void endFrame(Engine& engine) override;
     void drawLayer(Engine& engine, DrawBatch& batch, int width, int height) override;
 
+    /// Canvases list themselves here while they are active and enabled.
     void addCanvas(UICanvas* canvas);
     void removeCanvas(UICanvas* canvas);
 

@@ -3,7 +3,8 @@
 
 namespace engine {
 
-/// UICanvas, Label, SpriteWidget, Button, Toggle, Grid, PositionTween, SkeletonWidget; safe to call more than once.
+/// UICanvas, Label, SpriteWidget, Button, Toggle, Grid, PositionTween, SkeletonWidget; safe to call more than
+/// once.
 void registerUiTypes();
 
 }  // namespace engine

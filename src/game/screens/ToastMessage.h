@@ -23,6 +23,8 @@ class ToastMessage : public engine::Component {
     /// Shrinks the toast away; scheduled by `show` under this name.
     void closeToast();
 
+    /// Registers the class and its content fields with the content loader.
+
     static void registerType();
 };
 

@@ -43,6 +43,8 @@ class UIScaleAnimation : public engine::Component {
     void onEnable() override { init(); }
     void onDisable() override { setDisable(); }
 
+    /// Registers the class and its content fields with the content loader.
+
     static void registerType();
 
   private:
