@@ -99,12 +99,12 @@ void WindowedRun::handle(const SDL_Event& e) {
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
+                // Only minimising counts on a desktop: X11 hides and shows a new window once while mapping
+                // it.
                 case SDL_WINDOWEVENT_MINIMIZED:
-                case SDL_WINDOWEVENT_HIDDEN:
                     enterBackground();
                     break;
                 case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_SHOWN:
                     leaveBackground();
                     break;
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
