@@ -6,16 +6,23 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "app/WindowedRun.h"
 #include "engine/audio/Audio.h"
 #include "engine/content/ContentLoader.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/RenderTypes.h"
 #include "engine/services/Services.h"
 #include "engine/services/ServicesSystem.h"
+#include "engine/skeleton/SkeletonSystem.h"
+#include "engine/ui/UiTypes.h"
 #include "game/GameComponents.h"
 #include "game/audio/SoundManager.h"
+#include "game/flow/ContentValidator.h"
 #include "game/flow/GameConstant.h"
+#include "game/flow/LevelRenderer.h"
 
 namespace app {
 
@@ -71,14 +78,22 @@ int App::printPrefs() const {
     return 0;
 }
 
+std::vector<std::string> App::contentRoots() const { return {contentDir_, SLOWSHOT_GENERATED_CONTENT_DIR}; }
+
 std::unique_ptr<engine::Engine> App::makeEngine() {
     auto engine = std::make_unique<engine::Engine>(options_.seed.value_or(static_cast<unsigned long long>(SDL_GetTicks64())));
-    engine->resources().setRoots({contentDir_, SLOWSHOT_GENERATED_CONTENT_DIR});
+    engine->resources().setRoots(contentRoots());
     engine::installContentLoading(*engine);
+    engine::registerRenderTypes();
+    engine::registerUiTypes();
+    engine::PhysicsSystem::registerTypes();
+    engine::SkeletonSystem::registerTypes();
     game::registerGameComponents();
-    // Audio before any scene: its loaders must exist when the sound manager's template is read.
-    engine::Audio::install(*engine, options_.headless || options_.validateContent ? engine::AudioOutput::Silent
-                                                                                   : engine::AudioOutput::Device);
+    // Physics publishes the layer names the content loader checks; audio brings the clip loaders the sound
+    // manager's template needs. Both before any scene.
+    engine::PhysicsSystem::install(*engine);
+    engine::SkeletonSystem::install(*engine);
+    engine::Audio::install(*engine, options_.headless ? engine::AudioOutput::Silent : engine::AudioOutput::Device);
     game::SoundManager::UseEngine(*engine);
 
     auto settings = engine::AdSdk::loadSettings(contentDir_ + "/ads.json");
@@ -90,45 +105,47 @@ std::unique_ptr<engine::Engine> App::makeEngine() {
 }
 
 int App::validateContent() {
-    auto engine = makeEngine();
-    std::vector<engine::ContentError> problems;
-    namespace fs = std::filesystem;
-    auto collect = [&](const std::string& folder, bool scenes) {
-        std::error_code ec;
-        if (!fs::is_directory(contentDir_ + "/" + folder)) return;
-        for (const auto& entry : fs::recursive_directory_iterator(contentDir_ + "/" + folder, ec)) {
-            if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
-            std::string rel = fs::relative(entry.path(), contentDir_).replace_extension("").generic_string();
-            if (scenes) {
-                auto errors = engine::loadSceneFile(*engine, entry.path().stem().string());
-                problems.insert(problems.end(), errors.begin(), errors.end());
-                engine->loadSceneNow("");  // clears the scene; the empty name only logs
-            } else {
-                auto errors = engine::checkTemplate(*engine, rel);
-                problems.insert(problems.end(), errors.begin(), errors.end());
-            }
-        }
-    };
-    collect("templates", false);
-    collect("scenes", true);
-    auto soundManager = engine::checkTemplate(*engine, "SoundManager/SoundManager");
-    problems.insert(problems.end(), soundManager.begin(), soundManager.end());
+    auto problems = game::ContentValidator::validate(contentRoots());
     for (const auto& p : problems) std::printf("%s\n", p.text().c_str());
     if (problems.empty()) std::printf("content OK\n");
+    else std::fprintf(stderr, "%zu problem(s) in the content\n", problems.size());
     return problems.empty() ? 0 : 1;
 }
 
-int App::runHeadless(engine::Engine& engine) {
-    if (!engine.loadSceneNow("MainGame")) {
-        Log::error("the scene MainGame could not be loaded; nothing to play");
+int App::renderLevel() {
+    if (!game::LevelRenderer::render(contentRoots(), *options_.renderLevel, options_.outFile, options_.seed.value_or(1)))
+        return 1;
+    std::printf("%s\n", options_.outFile.c_str());
+    return 0;
+}
+
+int App::play() {
+    auto engine = makeEngine();
+    bool windowed = !options_.headless || !options_.screenshotFile.empty();
+    // Declared after the engine: the window's renderer goes before the engine does.
+    WindowedRun window(*engine);
+    if (windowed) {
+        WindowedRunOptions o;
+        o.contentDir = contentDir_;
+        o.headless = options_.headless;
+        o.screenshotPath = options_.screenshotFile;
+        o.screenshotFrame = options_.atFrame;
+        if (!window.open(o)) return 1;
+    } else if (!WindowedRun::attachWithoutWindow(*engine, contentDir_)) {
         return 1;
     }
-    for (long long frame = 0; frame < kHeadlessFrameLimit; ++frame) engine.step(kHeadlessFrame);
+    if (!engine->loadSceneNow("MainGame")) {
+        Log::error("the scene MainGame could not be loaded; run --validate-content for the problems");
+        return 1;
+    }
+    if (windowed) return window.run();
+    for (long long frame = 0; frame < kHeadlessFrameLimit; ++frame) engine->step(kHeadlessFrame);
     return 0;
 }
 
 int App::run() {
     contentDir_ = options_.contentDir.empty() ? SLOWSHOT_DEFAULT_CONTENT_DIR : options_.contentDir;
+    while (contentDir_.size() > 1 && contentDir_.back() == '/') contentDir_.pop_back();
     if (!std::filesystem::is_directory(contentDir_)) {
         Log::error("content folder '" + contentDir_ + "' does not exist");
         return 1;
@@ -137,9 +154,8 @@ int App::run() {
     if (options_.level) game::GameConstant::setCurrentLevel(*options_.level);
     if (options_.printPrefs) return printPrefs();
     if (options_.validateContent) return validateContent();
-
-    auto engine = makeEngine();
-    return runHeadless(*engine);
+    if (options_.renderLevel) return renderLevel();
+    return play();
 }
 
 }  // namespace app

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/CommandLine.h"
 
@@ -27,9 +28,14 @@ private:
     bool openDataFolder();
     int printPrefs() const;
     int validateContent();
-    /// Builds an engine with the content roots, loaders, services and the game's types.
+    int renderLevel();
+    /// The game itself: in a window, offscreen for a screenshot, or headless.
+    int play();
+    /// The content folder, then the clips synthesized by the build.
+    std::vector<std::string> contentRoots() const;
+    /// Builds an engine with the content roots, loaders, every component type, physics, skeletons, audio
+    /// and the services; the presentation systems come with the window (or without one).
     std::unique_ptr<engine::Engine> makeEngine();
-    int runHeadless(engine::Engine& engine);
 
     Options options_;
     std::string dataDir_;
