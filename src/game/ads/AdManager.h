@@ -16,7 +16,7 @@ struct AdPlacement;
 namespace game {
 
 class AdManager : public engine::Component {
-public:
+  public:
     /// Where a video was asked for.
     enum class REWARD_AD_PLACEMENT { GACHA = 0, LOSE = 1 };
     /// What a completed video grants.
@@ -56,7 +56,7 @@ public:
     /// Makes the class loadable from content as "AdManager".
     static void registerType();
 
-private:
+  private:
     bool single_ = false;
 };
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
 
@@ -57,7 +57,7 @@ std::string format(float v) {
 }
 
 class Checker {
-public:
+  public:
     Checker(engine::Engine& eng, std::string contentDir) : eng_(eng), dir_(std::move(contentDir)) {
         if (auto* rs = eng.findSystem<engine::RenderSystem>()) atlas_ = &rs->atlas();
     }
@@ -68,7 +68,7 @@ public:
         return std::move(problems_);
     }
 
-private:
+  private:
     void add(std::string file, std::string pointer, std::string message) {
         problems_.push_back({std::move(file), std::move(pointer), std::move(message)});
     }
@@ -119,7 +119,9 @@ private:
         if (!fs::exists(fs::path(dir_) / kSceneFile)) add(kSceneFile, "", "the scene MainGame is missing");
     }
 
-    void append(const std::vector<ContentError>& errors) { problems_.insert(problems_.end(), errors.begin(), errors.end()); }
+    void append(const std::vector<ContentError>& errors) {
+        problems_.insert(problems_.end(), errors.begin(), errors.end());
+    }
 
     // ------------------------------------------------------------ the scene
 
@@ -136,7 +138,8 @@ private:
         if (!entity.is_object()) return;
         fn(entity, pointer);
         if (auto it = entity.find("children"); it != entity.end() && it->is_array())
-            for (size_t i = 0; i < it->size(); ++i) forEachEntity((*it)[i], pointer + "/children/" + std::to_string(i), fn);
+            for (size_t i = 0; i < it->size(); ++i)
+                forEachEntity((*it)[i], pointer + "/children/" + std::to_string(i), fn);
     }
 
     /// The first entity carrying a component of `type`.
@@ -144,41 +147,57 @@ private:
         Found found;
         const Json& entities = scene["entities"];
         for (size_t i = 0; i < entities.size() && !found.entity; ++i)
-            forEachEntity(entities[i], "/entities/" + std::to_string(i), [&](const Json& e, const std::string& p) {
-                if (found.entity) return;
-                auto comps = e.find("components");
-                if (comps == e.end() || !comps->is_array()) return;
-                for (size_t c = 0; c < comps->size(); ++c)
-                    if ((*comps)[c].is_object() && (*comps)[c].value("type", "") == type) {
-                        found = {&e, p, &(*comps)[c], p + "/components/" + std::to_string(c)};
-                        return;
-                    }
-            });
+            forEachEntity(entities[i], "/entities/" + std::to_string(i),
+                          [&](const Json& e, const std::string& p) {
+                              if (found.entity) return;
+                              auto comps = e.find("components");
+                              if (comps == e.end() || !comps->is_array()) return;
+                              for (size_t c = 0; c < comps->size(); ++c)
+                                  if ((*comps)[c].is_object() && (*comps)[c].value("type", "") == type) {
+                                      found = {&e, p, &(*comps)[c], p + "/components/" + std::to_string(c)};
+                                      return;
+                                  }
+                          });
         return found;
     }
 
     void checkScene() {
         auto scene = readJson(kSceneFile);
-        if (!scene || !scene->contains("entities") || !(*scene)["entities"].is_array()) return;  // reported by the loader
+        if (!scene || !scene->contains("entities") || !(*scene)["entities"].is_array())
+            return;  // reported by the loader
         bool mapObjects = false;
         const Json& entities = (*scene)["entities"];
         for (size_t i = 0; i < entities.size(); ++i)
-            forEachEntity(entities[i], "/entities/" + std::to_string(i), [&](const Json& e, const std::string& p) {
-                if (e.value("name", "") == "MapObjects") mapObjects = true;
-                checkSceneSprites(e, p);
-            });
-        if (!mapObjects) add(kSceneFile, "/entities", "no entity named \"MapObjects\" to build the level under");
+            forEachEntity(entities[i], "/entities/" + std::to_string(i),
+                          [&](const Json& e, const std::string& p) {
+                              if (e.value("name", "") == "MapObjects") mapObjects = true;
+                              checkSceneSprites(e, p);
+                          });
+        if (!mapObjects)
+            add(kSceneFile, "/entities", "no entity named \"MapObjects\" to build the level under");
         requireTagged(*scene, "PlayerController", "Player");
         requireTagged(*scene, "GameController", "GameController");
         requireTagged(*scene, "AdManager", "AdManager");
         bool lazer = false;
         for (size_t i = 0; i < entities.size(); ++i)
-            forEachEntity(entities[i], "", [&](const Json& e, const std::string&) { lazer = lazer || e.value("tag", "") == "Lazer"; });
+            forEachEntity(entities[i], "", [&](const Json& e, const std::string&) {
+                lazer = lazer || e.value("tag", "") == "Lazer";
+            });
         if (!lazer) add(kSceneFile, "/entities", "no entity tagged \"Lazer\" for the aim line");
         Found controller = findComponent(*scene, "GameController");
         if (controller.component) checkController(*controller.component, controller.componentPointer, *scene);
         Found player = findComponent(*scene, "PlayerController");
-        if (player.component) checkPlayer(*player.component, player.componentPointer);
+        if (player.component) {
+            checkPlayer(*player.component, player.componentPointer);
+            int skeleton = componentIndex(*player.entity, "SkeletonAnimation");
+            if (skeleton < 0)
+                add(kSceneFile, player.pointer + "/components", "the player needs a SkeletonAnimation");
+            else if (skeleton > componentIndex(*player.entity, "PlayerController"))
+                add(kSceneFile, player.componentPointer,
+                    "the PlayerController must come after the SkeletonAnimation it dresses, or the "
+                    "skeleton's own "
+                    "set-up undoes the dressing");
+        }
     }
 
     void requireTagged(const Json& scene, const std::string& type, const std::string& tag) {
@@ -186,7 +205,8 @@ private:
         if (!f.entity)
             add(kSceneFile, "/entities", "no " + type + " in the scene");
         else if (f.entity->value("tag", "") != tag)
-            add(kSceneFile, f.pointer + "/tag", "the " + type + " must be on an entity tagged \"" + tag + "\"");
+            add(kSceneFile, f.pointer + "/tag",
+                "the " + type + " must be on an entity tagged \"" + tag + "\"");
     }
 
     void checkSceneSprites(const Json& e, const std::string& pointer) {
@@ -213,7 +233,8 @@ private:
         auto it = json.find(field);
         if (it == json.end() || !it->is_array()) return out;
         for (const Json& path : *it)
-            out.push_back(path.is_string() ? eng_.resources().load<engine::Template>(path.get<std::string>()) : nullptr);
+            out.push_back(path.is_string() ? eng_.resources().load<engine::Template>(path.get<std::string>())
+                                           : nullptr);
         return out;
     }
 
@@ -229,9 +250,11 @@ private:
                     add(kSceneFile, pointer + "/bgList/" + std::to_string(i),
                         "no sprite '" + (*bg)[i].get<std::string>() + "' in the atlas");
         for (const char* icon : {"Icon map 1", "Icon map 2", "Icon map 3", "Icon map 4"})
-            if (!knownSprite(icon)) add("sprites.json", "/sprites", std::string("no sprite '") + icon + "' for the world icons");
+            if (!knownSprite(icon))
+                add("sprites.json", "/sprites", std::string("no sprite '") + icon + "' for the world icons");
         for (const char* field : {"currentBackground", "mainCamera"})
-            if (!json.contains(field) || json[field].is_null()) add(kSceneFile, pointer + "/" + field, "is not set");
+            if (!json.contains(field) || json[field].is_null())
+                add(kSceneFile, pointer + "/" + field, "is not set");
         checkBossBar(json, scene);
 
         for (int w = 0; w < GameController::kWorldListCount; ++w) {
@@ -242,8 +265,8 @@ private:
                                       "a start, an end and at least one middle segment", [](size_t i) {
                                           return i == 0 ? Role::Start : i == 1 ? Role::End : Role::Middle;
                                       });
-            auto arenas = checkList(templatesOf(json, bossField), pointer + "/" + bossField, 1, "a boss arena",
-                                    [](size_t) { return Role::BossArena; });
+            auto arenas = checkList(templatesOf(json, bossField), pointer + "/" + bossField, 1,
+                                    "a boss arena", [](size_t) { return Role::BossArena; });
             checkSeams(segments, arenas, pointer + "/" + segmentsField);
             checkList(templatesOf(json, decorationField), pointer + "/" + decorationField, 1,
                       "a background decoration", [](size_t) { return Role::Decoration; });
@@ -262,15 +285,18 @@ private:
         std::string id = *it;
         const Json& entities = scene["entities"];
         for (size_t i = 0; i < entities.size(); ++i)
-            forEachEntity(entities[i], "/entities/" + std::to_string(i), [&](const Json& e, const std::string& p) {
-                if ((e.value("id", "") == id || e.value("name", "") == id) && e.value("active", true))
-                    add(kSceneFile, p + "/active", "the boss health bar must be inactive until a boss is present");
-            });
+            forEachEntity(
+                entities[i], "/entities/" + std::to_string(i), [&](const Json& e, const std::string& p) {
+                    if ((e.value("id", "") == id || e.value("name", "") == id) && e.value("active", true))
+                        add(kSceneFile, p + "/active",
+                            "the boss health bar must be inactive until a boss is present");
+                });
     }
 
     /// Checks each template of a list; returns the seams of the segments among them, by position.
-    std::vector<std::optional<Seam>> checkList(const GameController::TemplateList& list, const std::string& pointer,
-                                               size_t minimum, const std::string& needs,
+    std::vector<std::optional<Seam>> checkList(const GameController::TemplateList& list,
+                                               const std::string& pointer, size_t minimum,
+                                               const std::string& needs,
                                                const std::function<Role(size_t)>& roleOf) {
         std::vector<std::optional<Seam>> seams(list.size());
         if (list.size() < minimum)
@@ -282,20 +308,23 @@ private:
 
     /// Any segment may follow the start or a middle; the player's straight leg across each such seam
     /// must leave less than minDistance of depth.
-    void checkSeams(const std::vector<std::optional<Seam>>& segments, const std::vector<std::optional<Seam>>& arenas,
-                    const std::string& pointer) {
-        auto check = [&](const std::optional<Seam>& a, const std::optional<Seam>& b, const std::string& what) {
+    void checkSeams(const std::vector<std::optional<Seam>>& segments,
+                    const std::vector<std::optional<Seam>>& arenas, const std::string& pointer) {
+        auto check = [&](const std::optional<Seam>& a, const std::optional<Seam>& b,
+                         const std::string& what) {
             if (!a || !b || !a->straightOut) return;
             float dz = std::fabs(a->out + b->in);
             if (dz >= minDistance_)
-                add(kSceneFile, pointer, what + ": the straight leg across the seam keeps a depth difference of " +
-                                             format(dz) + ", at least minDistance " + format(minDistance_));
+                add(kSceneFile, pointer,
+                    what + ": the straight leg across the seam keeps a depth difference of " + format(dz) +
+                        ", at least minDistance " + format(minDistance_));
         };
         // The start is followed by a middle or a boss arena, a middle by a middle or the end.
         for (size_t i = 0; i < segments.size(); ++i) {
             if (i == 1) continue;
             for (size_t j = i == 0 ? 2 : 1; j < segments.size(); ++j)
-                check(segments[i], segments[j], "element " + std::to_string(i) + " then " + std::to_string(j));
+                check(segments[i], segments[j],
+                      "element " + std::to_string(i) + " then " + std::to_string(j));
         }
         for (size_t k = 0; k < arenas.size() && !segments.empty(); ++k)
             check(segments[0], arenas[k], "the start then boss arena " + std::to_string(k));
@@ -344,17 +373,24 @@ private:
         return pointer;
     }
 
-    static std::string componentPointer(const Json& entity, const std::string& type) {
+    /// Index of the first component of `type` on the entity's JSON, or -1.
+    static int componentIndex(const Json& entity, const std::string& type) {
         auto comps = entity.find("components");
         if (comps != entity.end() && comps->is_array())
             for (size_t c = 0; c < comps->size(); ++c)
                 if ((*comps)[c].is_object() && (*comps)[c].value("type", "") == type)
-                    return "/components/" + std::to_string(c);
-        return "";
+                    return static_cast<int>(c);
+        return -1;
+    }
+
+    static std::string componentPointer(const Json& entity, const std::string& type) {
+        int c = componentIndex(entity, type);
+        return c < 0 ? "" : "/components/" + std::to_string(c);
     }
 
     /// Pointer to a field of the Node on `node`'s entity inside the template.
-    static std::string nodeField(const Node& node, const Entity& root, const Json& json, const std::string& field) {
+    static std::string nodeField(const Node& node, const Entity& root, const Json& json,
+                                 const std::string& field) {
         std::string p = pointerOf(node.entity(), root, json);
         const Json* at = &json;
         if (!p.empty()) at = &json.at(Json::json_pointer(p));
@@ -375,12 +411,14 @@ private:
             if (!node) {
                 add(file, containerPointer + "/nodeList/" + std::to_string(i), "names no node");
             } else if (!isDescendant(&node->entity(), &root)) {
-                add(file, containerPointer + "/nodeList/" + std::to_string(i), "names a node outside the segment");
+                add(file, containerPointer + "/nodeList/" + std::to_string(i),
+                    "names a node outside the segment");
             } else {
                 nodes.push_back(node);
             }
         }
-        if (container->nodeList.empty()) add(file, containerPointer + "/nodeList", "the segment has no nodes");
+        if (container->nodeList.empty())
+            add(file, containerPointer + "/nodeList", "the segment has no nodes");
         if (!container->endPoint)
             add(file, containerPointer + "/endPoint", "is not set: the next segment has nowhere to begin");
         else if (!isDescendant(container->endPoint.get(), &root))
@@ -395,19 +433,23 @@ private:
                 if (dz >= minDistance_)
                     add(file, pointerOf(n.entity(), root, json) + "/position",
                         name + ": a straight leg to the next node keeps a depth difference of " + format(dz) +
-                            ", so the player never comes within minDistance " + format(minDistance_) + " of it");
+                            ", so the player never comes within minDistance " + format(minDistance_) +
+                            " of it");
             }
             if (n.actionType == Node::ACTION_TYPE::START_SHOOT && !(n.actionTime > 0))
-                add(file, nodeField(n, root, json, "actionTime"), name + ": the aim sweep needs a positive actionTime");
+                add(file, nodeField(n, root, json, "actionTime"),
+                    name + ": the aim sweep needs a positive actionTime");
             if ((n.animationType == ANIM::JUMP360 || n.animationType == ANIM::ROLL360 ||
                  n.animationType == ANIM::ROLL360BACKWARD) &&
                 !(n.actionTime > 0))
-                add(file, nodeField(n, root, json, "actionTime"), name + ": a somersault needs a positive actionTime");
+                add(file, nodeField(n, root, json, "actionTime"),
+                    name + ": a somersault needs a positive actionTime");
             if (Node::isJump(n.animationType) && n.jumpTime < 0)
                 add(file, nodeField(n, root, json, "jumpTime"), name + ": a jump cannot take negative time");
             if (role == Role::Start && n.isRepeat)
                 add(file, nodeField(n, root, json, "isRepeat"),
-                    name + ": a start segment may hold no repeat node, or a boss level would loop back into it");
+                    name +
+                        ": a start segment may hold no repeat node, or a boss level would loop back into it");
         }
         const Node& last = *nodes.back();
         if (role == Role::End && last.isRepeat)
@@ -442,13 +484,15 @@ private:
                                                                  : std::vector<std::string>{"shoot"};
             for (const std::string& a : needed)
                 if (!anim->skeletonData->findAnimation(a))
-                    add(file, componentPointer(json, "SkeletonAnimation"), "its skeleton has no animation '" + a + "'");
+                    add(file, componentPointer(json, "SkeletonAnimation"),
+                        "its skeleton has no animation '" + a + "'");
         }
         for (const char* zone : {"HeadShot", "BodyShot"}) {
             Entity* z = root.findChild(zone);
             engine::Collider* c = z ? z->get<engine::Collider>() : nullptr;
             if (!c || !c->isTrigger)
-                add(file, "/children", std::string("needs a direct child \"") + zone + "\" with a trigger collider");
+                add(file, "/children",
+                    std::string("needs a direct child \"") + zone + "\" with a trigger collider");
         }
     }
 
@@ -457,7 +501,8 @@ private:
             if (knownSprite(s->sprite)) continue;
             std::string p = pointerOf(s->entity(), root, json);
             const Json& entity = p.empty() ? json : json.at(Json::json_pointer(p));
-            add(file, p + componentPointer(entity, "SpriteRenderer") + "/sprite", "no sprite '" + s->sprite + "' in the atlas");
+            add(file, p + componentPointer(entity, "SpriteRenderer") + "/sprite",
+                "no sprite '" + s->sprite + "' in the atlas");
         }
     }
 
@@ -469,12 +514,15 @@ private:
             auto it = json.find(field);
             return it != json.end() && it->is_string() ? it->get<std::string>() : fallback;
         };
-        std::vector<std::string> animations = {
-            name("idleAnimName", defaults.idleAnimName),      name("runAnimName", defaults.runAnimName),
-            name("jumpAnimName", defaults.jumpAnimName),      name("jumpLookdownName", defaults.jumpLookdownName),
-            name("jump360AnimName", defaults.jump360AnimName), name("jump360BackWard", defaults.jump360BackWard),
-            name("slideAnimName", defaults.slideAnimName),    name("reloadAnimName", defaults.reloadAnimName),
-            "Shoot"};
+        std::vector<std::string> animations = {name("idleAnimName", defaults.idleAnimName),
+                                               name("runAnimName", defaults.runAnimName),
+                                               name("jumpAnimName", defaults.jumpAnimName),
+                                               name("jumpLookdownName", defaults.jumpLookdownName),
+                                               name("jump360AnimName", defaults.jump360AnimName),
+                                               name("jump360BackWard", defaults.jump360BackWard),
+                                               name("slideAnimName", defaults.slideAnimName),
+                                               name("reloadAnimName", defaults.reloadAnimName),
+                                               "Shoot"};
         auto list = json.find("characterSkeletons");
         if (list == json.end() || !list->is_array() || list->empty()) {
             add(kSceneFile, pointer + "/characterSkeletons", "needs one skeleton per playable character");
@@ -487,9 +535,11 @@ private:
             if (!data) continue;  // reported by the loader
             std::string where = pointer + "/characterSkeletons/" + std::to_string(i);
             for (const char* bone : {"root", "hand2", "Gun", "face"})
-                if (data->findBone(bone) < 0) add(kSceneFile, where, "skeleton '" + path + "' has no bone '" + bone + "'");
+                if (data->findBone(bone) < 0)
+                    add(kSceneFile, where, "skeleton '" + path + "' has no bone '" + bone + "'");
             for (const std::string& a : animations)
-                if (!data->findAnimation(a)) add(kSceneFile, where, "skeleton '" + path + "' has no animation '" + a + "'");
+                if (!data->findAnimation(a))
+                    add(kSceneFile, where, "skeleton '" + path + "' has no animation '" + a + "'");
         }
     }
 

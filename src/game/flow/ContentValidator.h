@@ -9,7 +9,7 @@
 namespace game {
 
 class ContentValidator {
-public:
+  public:
     /// Every problem in the content under `roots` (the first root is the content folder that is walked;
     /// the others, such as generated clips, are only searched):
     /// - each template, scene, skeleton and the sound manager's template as the loaders read them;

@@ -68,14 +68,19 @@ void setActive(const engine::Ref<Entity>& e, bool active, std::string_view field
 
 int GameController::playableLevel(int storedLevel, int worldCount) {
     if (storedLevel < 1) {
-        Log::warning("GameController: stored level " + std::to_string(storedLevel) + " is not a level; playing 1");
+        Log::warning("GameController: stored level " + std::to_string(storedLevel) +
+                     " is not a level; playing 1");
         return 1;
     }
     return worldIndex(storedLevel) >= worldCount ? 1 : storedLevel;
 }
 
-const List& GameController::segmentTemplatesOf(int w) const { return this->*kSegmentLists.at(static_cast<size_t>(w)); }
-const List& GameController::bossTemplatesOf(int w) const { return this->*kBossLists.at(static_cast<size_t>(w)); }
+const List& GameController::segmentTemplatesOf(int w) const {
+    return this->*kSegmentLists.at(static_cast<size_t>(w));
+}
+const List& GameController::bossTemplatesOf(int w) const {
+    return this->*kBossLists.at(static_cast<size_t>(w));
+}
 const List& GameController::backgroundTemplatesOf(int w) const {
     return this->*kBackgroundLists.at(static_cast<size_t>(w));
 }
@@ -96,7 +101,8 @@ void GameController::assemble() {
     currentLevel = playableLevel(stored, static_cast<int>(bgList.size()));
 
     parentEntity = eng.find("MapObjects");
-    if (!parentEntity) Log::error("GameController: no entity named MapObjects; the level is built at the scene root");
+    if (!parentEntity)
+        Log::error("GameController: no entity named MapObjects; the level is built at the scene root");
 
     int w = worldIndex(currentLevel);
     if (static_cast<size_t>(w) < bgList.size()) {
@@ -157,20 +163,22 @@ void GameController::initWorldMap(const TemplateList& segments, const TemplateLi
                                   const TemplateList& decorations) {
     worldTemplates = segments;
     bossWorldTemplates = bossArenas;
-    currentBgObject = place(draw(decorations, 0, "background decoration"), kCourseOrigin, "background decoration");
+    currentBgObject =
+        place(draw(decorations, 0, "background decoration"), kCourseOrigin, "background decoration");
 }
 
 Entity* GameController::place(const engine::TemplateRef& tpl, Vec3 position, std::string_view what) {
     if (!tpl) return nullptr;  // reported where the template was chosen
     Entity* e = engine().instantiate(tpl, position, 0, parentEntity.get());
-    if (!e) Log::error("GameController: the " + std::string(what) + " '" + tpl->name() + "' could not be placed");
+    if (!e)
+        Log::error("GameController: the " + std::string(what) + " '" + tpl->name() + "' could not be placed");
     return e;
 }
 
 engine::TemplateRef GameController::element(const TemplateList& list, size_t index, std::string_view what) {
     if (index < list.size() && list[index]) return list[index];
-    Log::error("GameController: no template for the " + std::string(what) + " (element " + std::to_string(index) +
-               " of a list of " + std::to_string(list.size()) + ")");
+    Log::error("GameController: no template for the " + std::string(what) + " (element " +
+               std::to_string(index) + " of a list of " + std::to_string(list.size()) + ")");
     return nullptr;
 }
 
@@ -188,11 +196,13 @@ engine::TemplateRef GameController::draw(const TemplateList& list, int low, std:
 Vec3 GameController::endPointOf(const Entity& segment) {
     const NodeContainer* container = segment.get<NodeContainer>();
     if (container && container->endPoint) return container->endPoint->position();
-    Log::error("GameController: segment '" + segment.name() + "' has no end point; the next one starts at its origin");
+    Log::error("GameController: segment '" + segment.name() +
+               "' has no end point; the next one starts at its origin");
     return segment.position();
 }
 
-void GameController::placeAtMarkers(std::string_view tag, const TemplateList& templates, std::string_view what) {
+void GameController::placeAtMarkers(std::string_view tag, const TemplateList& templates,
+                                    std::string_view what) {
     for (Entity* marker : engine().findAllWithTag(tag)) {
         Vec3 at = marker->position();
         place(draw(templates, 0, what), at, what);
@@ -253,12 +263,14 @@ void GameController::setNormalTime() {
 }
 
 void GameController::logOutcome(std::string_view prefix) {
-    engine::Services::analytics().logEvent(std::string(prefix) + std::to_string(currentLevel), "level", currentLevel);
+    engine::Services::analytics().logEvent(std::string(prefix) + std::to_string(currentLevel), "level",
+                                           currentLevel);
 }
 
 void GameController::winGame() {
     if (hasOutcome_) {
-        Log::warning("GameController: level " + std::to_string(currentLevel) + " is already decided; win ignored");
+        Log::warning("GameController: level " + std::to_string(currentLevel) +
+                     " is already decided; win ignored");
         return;
     }
     hasOutcome_ = true;
@@ -274,7 +286,8 @@ void GameController::winGame() {
 
 void GameController::loseGame() {
     if (hasOutcome_) {
-        Log::warning("GameController: level " + std::to_string(currentLevel) + " is already decided; loss ignored");
+        Log::warning("GameController: level " + std::to_string(currentLevel) +
+                     " is already decided; loss ignored");
         return;
     }
     hasOutcome_ = true;

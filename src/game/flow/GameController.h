@@ -30,7 +30,7 @@ class SmoothCamera;
 class ToastMessage;
 
 class GameController : public engine::Component {
-public:
+  public:
     using TemplateList = std::vector<engine::TemplateRef>;
 
     /// Money paid per kill on a win.
@@ -70,12 +70,13 @@ public:
         world6Templates, world7Templates, world8Templates, world9Templates, world10Templates;
     /// Boss arenas of worlds 0 … 9.
     TemplateList bossWorld1Templates, bossWorld2Templates, bossWorld3Templates, bossWorld4Templates,
-        bossWorld5Templates, bossWorld6Templates, bossWorld7Templates, bossWorld8Templates, bossWorld9Templates,
-        bossWorld10Templates;
+        bossWorld5Templates, bossWorld6Templates, bossWorld7Templates, bossWorld8Templates,
+        bossWorld9Templates, bossWorld10Templates;
     /// Background decorations of worlds 0 … 9.
     TemplateList world1BackgroundTemplates, world2BackgroundTemplates, world3BackgroundTemplates,
-        world4BackgroundTemplates, world5BackgroundTemplates, world6BackgroundTemplates, world7BackgroundTemplates,
-        world8BackgroundTemplates, world9BackgroundTemplates, world10BackgroundTemplates;
+        world4BackgroundTemplates, world5BackgroundTemplates, world6BackgroundTemplates,
+        world7BackgroundTemplates, world8BackgroundTemplates, world9BackgroundTemplates,
+        world10BackgroundTemplates;
     /// The segment lists in use; assembly replaces the scene's with the chosen world's.
     TemplateList worldTemplates, bossWorldTemplates;
     /// Enemies for "EnemySpawnPos" markers (facing the default way) and "EnemySpawnPosRight" markers.
@@ -182,7 +183,7 @@ public:
     /// Makes the class loadable from content as "GameController".
     static void registerType();
 
-private:
+  private:
     void assemble();
     void runStep();
     /// Places `tpl` at `position` under "MapObjects"; null when there is no template (already reported) or

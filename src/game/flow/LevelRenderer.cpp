@@ -44,25 +44,38 @@ constexpr float kSweepRadius = 2.5f;
 
 Color legColor(ANIM type) {
     switch (type) {
-        case ANIM::JUMP: return Color::rgb(0xffb703);
-        case ANIM::RUN: return Color::rgb(0xffffff);
-        case ANIM::SLIDE: return Color::rgb(0x4cc9f0);
-        case ANIM::FALL: return Color::rgb(0xadb5bd);
-        case ANIM::IDLE: return Color::rgb(0x80ed99);
-        case ANIM::JUMP360: return Color::rgb(0xf72585);
-        case ANIM::ROLL360: return Color::rgb(0xffd60a);
-        case ANIM::ROLL360BACKWARD: return Color::rgb(0xb388ff);
-        case ANIM::JUMPLOOKDOWN: return Color::rgb(0xfb5607);
+        case ANIM::JUMP:
+            return Color::rgb(0xffb703);
+        case ANIM::RUN:
+            return Color::rgb(0xffffff);
+        case ANIM::SLIDE:
+            return Color::rgb(0x4cc9f0);
+        case ANIM::FALL:
+            return Color::rgb(0xadb5bd);
+        case ANIM::IDLE:
+            return Color::rgb(0x80ed99);
+        case ANIM::JUMP360:
+            return Color::rgb(0xf72585);
+        case ANIM::ROLL360:
+            return Color::rgb(0xffd60a);
+        case ANIM::ROLL360BACKWARD:
+            return Color::rgb(0xb388ff);
+        case ANIM::JUMPLOOKDOWN:
+            return Color::rgb(0xfb5607);
     }
     return {};
 }
 
 Color nodeColor(ACTION action) {
     switch (action) {
-        case ACTION::NONE: return Color::rgb(0xffffff);
-        case ACTION::START_SHOOT: return Color::rgb(0xef233c);
-        case ACTION::END_SHOOT: return Color::rgb(0x3a86ff);
-        case ACTION::WIN: return Color::rgb(0xffd700);
+        case ACTION::NONE:
+            return Color::rgb(0xffffff);
+        case ACTION::START_SHOOT:
+            return Color::rgb(0xef233c);
+        case ACTION::END_SHOOT:
+            return Color::rgb(0x3a86ff);
+        case ACTION::WIN:
+            return Color::rgb(0xffd700);
     }
     return {};
 }
@@ -113,9 +126,13 @@ Bounds measure(engine::Engine& eng, const GameController& gc) {
 
 /// Draws the overlay in screen pixels.
 class Overlay {
-public:
+  public:
     Overlay(engine::Engine& eng, engine::RenderSystem& rs, const GameController& gc, int level)
-        : eng_(eng), gc_(gc), level_(level), batch_(rs.renderer(), rs.atlas()), text_(rs.renderer()),
+        : eng_(eng),
+          gc_(gc),
+          level_(level),
+          batch_(rs.renderer(), rs.atlas()),
+          text_(rs.renderer()),
           view_(rs.cameraView()) {}
 
     void draw() {
@@ -127,7 +144,7 @@ public:
         batch_.flush();
     }
 
-private:
+  private:
     Vec2 px(Vec3 world) const { return view_.toScreen(world.xy()); }
     Vec2 px(Vec2 world) const { return view_.toScreen(world); }
 
@@ -145,7 +162,8 @@ private:
         for (const auto& segment : gc_.nodeContainerObjecs) {
             Vec2 origin = px(segment->position());
             for (float y = top; y < bottom; y += 18)
-                batch_.polyline({{origin.x, y}, {origin.x, std::min(y + 9, bottom)}}, 2, Color::rgb(0xffffff, 0.55f));
+                batch_.polyline({{origin.x, y}, {origin.x, std::min(y + 9, bottom)}}, 2,
+                                Color::rgb(0xffffff, 0.55f));
             batch_.rect(engine::Affine2{}, std::array<float, 4>{origin.x - 5, origin.y - 5, 10, 10}.data(),
                         Color::rgb(0x2ec27e));
             label(segment->name(), {origin.x + 8, bottom - 34}, 22, Color::rgb(0xffffff));
@@ -166,7 +184,8 @@ private:
         const auto& nodes = gc_.nodeList;
         size_t n = nodes.size();
         bool loops = n > 0 && nodes.back()->isRepeat;
-        auto firstRepeat = std::find_if(nodes.begin(), nodes.end(), [](const auto& node) { return node->isRepeat; });
+        auto firstRepeat =
+            std::find_if(nodes.begin(), nodes.end(), [](const auto& node) { return node->isRepeat; });
         auto next = [&](size_t i) -> const Node* {
             if (i + 1 < n) return nodes[i + 1].get();
             return loops ? firstRepeat->get() : nullptr;
@@ -195,7 +214,8 @@ private:
 
     void drawSweep(const Node& at, const Node& toward) {
         const PlayerController* player = gc_.playerController.get();
-        Vec2 offset = player && player->aimRotation ? player->aimRotation->localPosition().xy() : Vec2{0.3f, 1.3f};
+        Vec2 offset =
+            player && player->aimRotation ? player->aimRotation->localPosition().xy() : Vec2{0.3f, 1.3f};
         float facing = toward.entity().position().x >= at.entity().position().x ? 1.0f : -1.0f;
         Vec2 pivot = at.entity().position().xy() + Vec2{offset.x * facing, offset.y};
         std::vector<Vec2> fan = {px(pivot)};
@@ -205,7 +225,8 @@ private:
             fan.push_back(px(pivot + Vec2{d.x * facing, d.y} * kSweepRadius));
         }
         // The fan is convex only up to half a turn; drawn as slices from the pivot it is any width.
-        for (size_t i = 1; i + 1 < fan.size(); ++i) batch_.convex({fan[0], fan[i], fan[i + 1]}, Color::rgb(0xef233c, 0.22f));
+        for (size_t i = 1; i + 1 < fan.size(); ++i)
+            batch_.convex({fan[0], fan[i], fan[i + 1]}, Color::rgb(0xef233c, 0.22f));
         batch_.polyline({fan[0], fan[1]}, 3, Color::rgb(0xef233c));
         batch_.polyline({fan[0], fan.back()}, 3, Color::rgb(0x3a86ff));
     }
@@ -230,14 +251,17 @@ private:
                 Vec2 p = px(m->position());
                 std::string t = tag;
                 if (t == "BossSpawnPos") {
-                    batch_.convex({p + Vec2{0, -34}, p + Vec2{16, -16}, p + Vec2{0, 2}, p + Vec2{-16, -16}}, kInk);
+                    batch_.convex({p + Vec2{0, -34}, p + Vec2{16, -16}, p + Vec2{0, 2}, p + Vec2{-16, -16}},
+                                  kInk);
                     batch_.convex({p + Vec2{0, -30}, p + Vec2{12, -16}, p + Vec2{0, -2}, p + Vec2{-12, -16}},
                                   Color::rgb(0x9d4edd));
                 } else {
                     float dir = t == "EnemySpawnPosRight" ? 1.0f : -1.0f;
                     Color c = dir > 0 ? Color::rgb(0xff8c42) : Color::rgb(0xef476f);
-                    batch_.convex({p + Vec2{14 * dir, -14}, p + Vec2{-10 * dir, -26}, p + Vec2{-10 * dir, -2}}, kInk);
-                    batch_.convex({p + Vec2{10 * dir, -14}, p + Vec2{-7 * dir, -23}, p + Vec2{-7 * dir, -5}}, c);
+                    batch_.convex(
+                        {p + Vec2{14 * dir, -14}, p + Vec2{-10 * dir, -26}, p + Vec2{-10 * dir, -2}}, kInk);
+                    batch_.convex({p + Vec2{10 * dir, -14}, p + Vec2{-7 * dir, -23}, p + Vec2{-7 * dir, -5}},
+                                  c);
                 }
             }
         }
@@ -250,19 +274,27 @@ private:
             bool dot;
         };
         const Entry entries[] = {
-            {legColor(ANIM::RUN), "RUN", false},           {legColor(ANIM::SLIDE), "SLIDE", false},
-            {legColor(ANIM::FALL), "FALL", false},         {legColor(ANIM::IDLE), "IDLE", false},
-            {legColor(ANIM::JUMP), "JUMP", false},         {legColor(ANIM::JUMP360), "JUMP360", false},
-            {legColor(ANIM::ROLL360), "ROLL360", false},   {legColor(ANIM::ROLL360BACKWARD), "ROLL360BACKWARD", false},
+            {legColor(ANIM::RUN), "RUN", false},
+            {legColor(ANIM::SLIDE), "SLIDE", false},
+            {legColor(ANIM::FALL), "FALL", false},
+            {legColor(ANIM::IDLE), "IDLE", false},
+            {legColor(ANIM::JUMP), "JUMP", false},
+            {legColor(ANIM::JUMP360), "JUMP360", false},
+            {legColor(ANIM::ROLL360), "ROLL360", false},
+            {legColor(ANIM::ROLL360BACKWARD), "ROLL360BACKWARD", false},
             {legColor(ANIM::JUMPLOOKDOWN), "JUMPLOOKDOWN", false},
-            {nodeColor(ACTION::START_SHOOT), "START_SHOOT", true}, {nodeColor(ACTION::END_SHOOT), "END_SHOOT", true},
-            {nodeColor(ACTION::WIN), "WIN", true},         {kRepeat, "repeat", true},
-            {Color::rgb(0xef476f), "enemy", true},         {Color::rgb(0xff8c42), "enemy facing right", true},
-            {Color::rgb(0x9d4edd), "boss", true},          {Color::rgb(0x2ec27e), "player, seam", true},
+            {nodeColor(ACTION::START_SHOOT), "START_SHOOT", true},
+            {nodeColor(ACTION::END_SHOOT), "END_SHOOT", true},
+            {nodeColor(ACTION::WIN), "WIN", true},
+            {kRepeat, "repeat", true},
+            {Color::rgb(0xef476f), "enemy", true},
+            {Color::rgb(0xff8c42), "enemy facing right", true},
+            {Color::rgb(0x9d4edd), "boss", true},
+            {Color::rgb(0x2ec27e), "player, seam", true},
         };
         int world = GameController::worldIndex(gc_.currentLevel);
-        std::string title = "Level " + std::to_string(level_) + " (plays " + std::to_string(gc_.currentLevel) +
-                            "), world " + std::to_string(world + 1) +
+        std::string title = "Level " + std::to_string(level_) + " (plays " +
+                            std::to_string(gc_.currentLevel) + "), world " + std::to_string(world + 1) +
                             (GameController::isBossLevel(gc_.currentLevel) ? ", boss level" : "") + ", " +
                             std::to_string(gc_.nodeList.size()) + " nodes";
         constexpr size_t kColumns = 5;
@@ -289,7 +321,8 @@ private:
 
 }  // namespace
 
-bool LevelRenderer::render(const std::vector<std::string>& roots, int level, const std::string& outPath, uint64_t seed) {
+bool LevelRenderer::render(const std::vector<std::string>& roots, int level, const std::string& outPath,
+                           uint64_t seed) {
     Bounds bounds;
     {
         auto measuring = assemble(roots, level, seed, nullptr);
@@ -309,8 +342,8 @@ bool LevelRenderer::render(const std::vector<std::string>& roots, int level, con
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
     if (!renderer) {
-        engine::Log::error(std::string("render-level: cannot make a ") + std::to_string(w) + "x" + std::to_string(h) +
-                           " picture: " + SDL_GetError());
+        engine::Log::error(std::string("render-level: cannot make a ") + std::to_string(w) + "x" +
+                           std::to_string(h) + " picture: " + SDL_GetError());
         if (surface) SDL_FreeSurface(surface);
         return false;
     }
@@ -321,7 +354,8 @@ bool LevelRenderer::render(const std::vector<std::string>& roots, int level, con
         GameController* gc = eng ? controllerOf(*eng) : nullptr;
         if (gc && gc->mainCamera) {
             Entity& camera = gc->mainCamera->entity();
-            camera.setPosition({(bounds.minX + bounds.maxX) / 2, (bounds.minY + bounds.maxY) / 2, SmoothCamera::kDepth});
+            camera.setPosition(
+                {(bounds.minX + bounds.maxX) / 2, (bounds.minY + bounds.maxY) / 2, SmoothCamera::kDepth});
             if (auto* c = camera.get<engine::Camera>()) c->height = height;
             auto& rs = eng->system<engine::RenderSystem>();
             rs.setPresent(false);

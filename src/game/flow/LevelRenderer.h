@@ -10,7 +10,7 @@
 namespace game {
 
 class LevelRenderer {
-public:
+  public:
     /// Picture pixels per world unit.
     static constexpr float kPixelsPerUnit = 40.0f;
     /// Widest picture made, in pixels; a longer course is drawn smaller to fit.

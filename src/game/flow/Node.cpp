@@ -20,7 +20,8 @@ void Node::registerType() {
                     {"ROLL360", 6},
                     {"ROLL360BACKWARD", 7},
                     {"JUMPLOOKDOWN", 8}})
-        .enumField("actionType", &Node::actionType, {{"NONE", 0}, {"START_SHOOT", 1}, {"END_SHOOT", 2}, {"WIN", 3}})
+        .enumField("actionType", &Node::actionType,
+                   {{"NONE", 0}, {"START_SHOOT", 1}, {"END_SHOOT", 2}, {"WIN", 3}})
         .field("startDegree", &Node::startDegree)
         .field("endDegree", &Node::endDegree)
         .field("jumpForce", &Node::jumpForce)

@@ -7,9 +7,19 @@
 namespace game {
 
 class Node : public engine::Component {
-public:
+  public:
     /// How the player moves, and which animation plays, from this node to the next.
-    enum class ANIM_TYPE { JUMP = 0, RUN, SLIDE, FALL, IDLE, JUMP360, ROLL360, ROLL360BACKWARD, JUMPLOOKDOWN };
+    enum class ANIM_TYPE {
+        JUMP = 0,
+        RUN,
+        SLIDE,
+        FALL,
+        IDLE,
+        JUMP360,
+        ROLL360,
+        ROLL360BACKWARD,
+        JUMPLOOKDOWN
+    };
     /// What happens when the player reaches this node.
     enum class ACTION_TYPE { NONE = 0, START_SHOOT, END_SHOOT, WIN };
 

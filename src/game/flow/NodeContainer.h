@@ -11,7 +11,7 @@
 namespace game {
 
 class NodeContainer : public engine::Component {
-public:
+  public:
     /// The segment's nodes in the order the player visits them; never empty in valid content.
     std::vector<engine::Ref<Node>> nodeList;
     /// An entity inside the segment; its world position is where the next segment's origin goes.

@@ -12,7 +12,8 @@ namespace game {
 void SmoothCamera::awake() {
     engine::Entity* holder = engine().findWithTag("GameController");
     gameController = holder ? holder->get<GameController>() : nullptr;
-    if (!gameController) engine::Log::error("SmoothCamera: no GameController on an entity tagged GameController");
+    if (!gameController)
+        engine::Log::error("SmoothCamera: no GameController on an entity tagged GameController");
 }
 
 void SmoothCamera::lateUpdate() {
@@ -21,8 +22,8 @@ void SmoothCamera::lateUpdate() {
     if (!player || !player->camPosition) return;
     engine::Vec3 anchor = player->camPosition->position();
     engine::Vec3 target{anchor.x, anchor.y, kDepth};
-    entity().setPosition(engine::smoothDamp(entity().position(), target, velocity, smoothTime,
-                                            engine().time().deltaTime));
+    entity().setPosition(
+        engine::smoothDamp(entity().position(), target, velocity, smoothTime, engine().time().deltaTime));
 }
 
 void SmoothCamera::registerType() {

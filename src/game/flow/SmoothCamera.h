@@ -10,7 +10,7 @@ namespace game {
 class GameController;
 
 class SmoothCamera : public engine::Component {
-public:
+  public:
     /// World depth the camera keeps while following.
     static constexpr float kDepth = -10.0f;
 

@@ -40,13 +40,15 @@ void PlayerController::init() {
         return;
     }
     int id = GameConstant::getEquipedCharacter();
-    if (id < 0 || static_cast<size_t>(id) >= characterSkeletons.size() || !characterSkeletons[static_cast<size_t>(id)]) {
+    if (id < 0 || static_cast<size_t>(id) >= characterSkeletons.size() ||
+        !characterSkeletons[static_cast<size_t>(id)]) {
         // A save from a build with more characters, or a broken one: dress as character 0 rather than crash.
         Log::error("PlayerController: no skeleton for equipped character " + std::to_string(id) + " (" +
                    std::to_string(characterSkeletons.size()) + " characters); using character 0");
         id = 0;
     }
-    if (!characterSkeletons.empty()) playerSkeletonAnim->setSkeletonData(characterSkeletons[static_cast<size_t>(id)]);
+    if (!characterSkeletons.empty())
+        playerSkeletonAnim->setSkeletonData(characterSkeletons[static_cast<size_t>(id)]);
     gunHand = playerSkeletonAnim->findBone("hand2");
     gunNose = playerSkeletonAnim->findBone("Gun");
     faceIK = playerSkeletonAnim->findBone("face");
@@ -94,14 +96,18 @@ float somersaultSpeed(float time) { return 3 / std::max(time, 0.001f); }
 }  // namespace
 
 void PlayerController::animJump360(float time) { play(somersaultSpeed(time), 0, jump360AnimName, false); }
-void PlayerController::animJump360BackWard(float time) { play(somersaultSpeed(time), 0, jump360BackWard, false); }
+void PlayerController::animJump360BackWard(float time) {
+    play(somersaultSpeed(time), 0, jump360BackWard, false);
+}
 
 void PlayerController::setPlayerFacingRight(bool facingRight) {
     isFacingRight = facingRight;
     entity().setLocalScale(facingRight ? Vec2{1, 1} : Vec2{-1, 1});
 }
 
-bool PlayerController::checkPlayerFacingRight(Vec3 target) const { return target.x - entity().position().x >= 0; }
+bool PlayerController::checkPlayerFacingRight(Vec3 target) const {
+    return target.x - entity().position().x >= 0;
+}
 
 void PlayerController::playerRun(Vec3 target) {
     if (!IsDead) moveToTarget(target);
@@ -132,15 +138,30 @@ void PlayerController::changePlayerAction(Node& current, Node& next) {
     currentNode = &current;
     nextNode = &next;
     switch (current.animationType) {
-        case ANIM::JUMP: animJump(); break;
-        case ANIM::RUN: animRun(); break;
-        case ANIM::SLIDE: animSlide(); break;
-        case ANIM::FALL: break;
-        case ANIM::IDLE: animIdle(); break;
+        case ANIM::JUMP:
+            animJump();
+            break;
+        case ANIM::RUN:
+            animRun();
+            break;
+        case ANIM::SLIDE:
+            animSlide();
+            break;
+        case ANIM::FALL:
+            break;
+        case ANIM::IDLE:
+            animIdle();
+            break;
         case ANIM::JUMP360:
-        case ANIM::ROLL360: animJump360(current.actionTime); break;
-        case ANIM::ROLL360BACKWARD: animJump360BackWard(current.actionTime); break;
-        case ANIM::JUMPLOOKDOWN: animJumpLookdown(); break;
+        case ANIM::ROLL360:
+            animJump360(current.actionTime);
+            break;
+        case ANIM::ROLL360BACKWARD:
+            animJump360BackWard(current.actionTime);
+            break;
+        case ANIM::JUMPLOOKDOWN:
+            animJumpLookdown();
+            break;
     }
 }
 

@@ -29,7 +29,7 @@ namespace game {
 class GameController;
 
 class PlayerController : public engine::Component {
-public:
+  public:
     /// Global time scale of a shooting phase.
     static constexpr float kSlowMotionTimeScale = 0.3f;
     /// Fixed physics step outside shooting phases, seconds.
@@ -142,7 +142,7 @@ public:
     /// Makes the class loadable from content as "PlayerController".
     static void registerType();
 
-private:
+  private:
     /// Sets the playback speed, then `name` on `track`; nothing without a skeleton (reported by `init`).
     void play(float speed, int track, const std::string& name, bool loop);
 };

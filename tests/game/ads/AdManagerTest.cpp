@@ -14,11 +14,12 @@ using Reward = game::AdManager::REWARD_TYPE;
 namespace {
 
 class AdManagerTest : public fixture::LevelFixture {
-protected:
+  protected:
     AdManagerTest() {
         writeTemplate("t/Start", fixture::straight("Start"));
         writeTemplate("t/Deco", {{"name", "Deco"}});
-        writeScene({{"world1Templates", {"t/Start", "t/Start", "t/Start"}}, {"world1BackgroundTemplates", {"t/Deco"}}});
+        writeScene({{"world1Templates", {"t/Start", "t/Start", "t/Start"}},
+                    {"world1BackgroundTemplates", {"t/Deco"}}});
     }
 
     /// Loads the scene with this network installed and runs its first frame (the manager starts).

@@ -28,7 +28,7 @@ TEST(ContentValidatorTest, TheShippedContentIsSound) {
 }  // namespace
 
 class BrokenContent : public ::testing::Test {
-protected:
+  protected:
     BrokenContent() {
         dir = fs::temp_directory_path() / ("slowshot-broken-content-" + std::to_string(::getpid()));
         fs::remove_all(dir);
@@ -59,6 +59,12 @@ TEST_F(BrokenContent, EveryProblemIsNamedWithItsPlace) {
             entities.erase(i);
             break;
         }
+    for (Json& e : entities)
+        if (e["name"] == "Player") {
+            Json skeleton = e["components"][0];
+            e["components"].erase(0);
+            e["components"].push_back(skeleton);
+        }
     write("scenes/MainGame.json", scene);
     editController([](Json& c) {
         c["world3Templates"] = Json::array({c["world3Templates"][0], c["world3Templates"][1]});
@@ -73,7 +79,8 @@ TEST_F(BrokenContent, EveryProblemIsNamedWithItsPlace) {
     write("templates/world2/Pit.json", second);
     Json arena = read("templates/world5/BossYard.json");
     for (Json& child : arena["children"])
-        if (child.contains("components") && child["components"][0]["type"] == "Node") child["components"][0].erase("isRepeat");
+        if (child.contains("components") && child["components"][0]["type"] == "Node")
+            child["components"][0].erase("isRepeat");
     write("templates/world5/BossYard.json", arena);
     Json tower = read("templates/world6/Tower.json");
     for (Json& child : tower["children"])
@@ -89,7 +96,8 @@ TEST_F(BrokenContent, EveryProblemIsNamedWithItsPlace) {
         std::ifstream in(dir / "skeletons/player3.json");
         player3.assign(std::istreambuf_iterator<char>(in), {});
     }
-    for (size_t at; (at = player3.find("\"hand2\"")) != std::string::npos;) player3.replace(at, 7, "\"hand9\"");
+    for (size_t at; (at = player3.find("\"hand2\"")) != std::string::npos;)
+        player3.replace(at, 7, "\"hand9\"");
     std::ofstream(dir / "skeletons/player3.json") << player3;
     Json player5 = read("skeletons/player5.json");
     player5["animations"].erase("Reload");
@@ -112,6 +120,8 @@ TEST_F(BrokenContent, EveryProblemIsNamedWithItsPlace) {
         "skeleton 'skeletons/player3' has no bone 'hand2'",
         "skeleton 'skeletons/player5' has no animation 'Reload'",
         "no resource 'templates/world4/Ramp'",
+        "the PlayerController must come after the SkeletonAnimation",
     };
-    for (const char* fragment : expected) EXPECT_NE(all.find(fragment), std::string::npos) << fragment << "\n" << all;
+    for (const char* fragment : expected)
+        EXPECT_NE(all.find(fragment), std::string::npos) << fragment << "\n" << all;
 }

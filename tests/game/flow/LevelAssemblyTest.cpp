@@ -13,7 +13,7 @@ using game::GameController;
 namespace {
 
 class LevelAssembly : public fixture::LevelFixture {
-protected:
+  protected:
     /// Ten worlds with one start, end, middle, boss arena and decoration each, named after the world.
     Json tenWorlds(int backgrounds = 10) {
         Json fields = {{"bgList", Json::array()}};
@@ -23,7 +23,8 @@ protected:
             writeTemplate("w" + std::to_string(k) + "/Start", fixture::straight(w + "Start"));
             writeTemplate("w" + std::to_string(k) + "/End", fixture::straight(w + "End"));
             writeTemplate("w" + std::to_string(k) + "/Middle", fixture::straight(w + "Middle"));
-            writeTemplate("w" + std::to_string(k) + "/Boss", fixture::straight(w + "Boss", {{"BossSpawnPos", 3, 0}}));
+            writeTemplate("w" + std::to_string(k) + "/Boss",
+                          fixture::straight(w + "Boss", {{"BossSpawnPos", 3, 0}}));
             writeTemplate("w" + std::to_string(k) + "/Deco", {{"name", w + "Deco"}});
             std::string dir = "w" + std::to_string(k) + "/";
             fields["world" + std::to_string(k) + "Templates"] = {dir + "Start", dir + "End", dir + "Middle"};
@@ -35,9 +36,7 @@ protected:
         return fields;
     }
 
-    std::string sprite(const char* id) const {
-        return world->find(id)->get<engine::SpriteWidget>()->sprite;
-    }
+    std::string sprite(const char* id) const { return world->find(id)->get<engine::SpriteWidget>()->sprite; }
 };
 
 TEST_F(LevelAssembly, WorldTableAndBossRule) {
@@ -62,7 +61,8 @@ TEST_F(LevelAssembly, WorldTableAndBossRule) {
         EXPECT_EQ(world->find("Caption")->get<engine::Label>()->text, "Level " + std::to_string(c.stored));
         EXPECT_EQ(sprite("MapIcon"), c.icon);
         EXPECT_EQ(sprite("NextMapIcon"), c.nextIcon);
-        EXPECT_EQ(world->find("Background")->get<engine::SpriteRenderer>()->sprite, "bg" + std::to_string(c.world));
+        EXPECT_EQ(world->find("Background")->get<engine::SpriteRenderer>()->sprite,
+                  "bg" + std::to_string(c.world));
         ASSERT_TRUE(gc.currentBgObject);
         EXPECT_EQ(gc.currentBgObject->name(), w + "Deco");
         EXPECT_EQ(gc.currentBgObject->position(), GameController::kCourseOrigin);
@@ -70,7 +70,8 @@ TEST_F(LevelAssembly, WorldTableAndBossRule) {
             EXPECT_EQ(course(), (std::vector<std::string>{w + "Start", w + "Boss"}));
             EXPECT_NE(world->find("BossEnemy"), nullptr);
         } else {
-            EXPECT_EQ(course(), (std::vector<std::string>{w + "Start", w + "Middle", w + "Middle", w + "End"}));
+            EXPECT_EQ(course(),
+                      (std::vector<std::string>{w + "Start", w + "Middle", w + "Middle", w + "End"}));
             EXPECT_EQ(world->find("BossEnemy"), nullptr);
         }
         EXPECT_EQ(gc.count, 0);
@@ -79,7 +80,8 @@ TEST_F(LevelAssembly, WorldTableAndBossRule) {
         EXPECT_EQ(gc.nodeList.size(), 2 * course().size());
         EXPECT_FALSE(gc.isStartGame);
         EXPECT_TRUE(gc.playerController);
-        EXPECT_EQ(game::GameConstant::getCurrentLevel(), c.stored) << "assembly never writes the stored level";
+        EXPECT_EQ(game::GameConstant::getCurrentLevel(), c.stored)
+            << "assembly never writes the stored level";
     }
 }
 
@@ -117,7 +119,8 @@ TEST_F(LevelAssembly, ThreeTemplatesBuildStartMiddleMiddleEndChainedOnTheirEndPo
         }
         std::vector<std::string> nodes;
         for (const auto& n : gc.nodeList) nodes.push_back(n->entity().name());
-        EXPECT_EQ(nodes, (std::vector<std::string>{"Start.N0", "Middle.N0", "Middle.N0", "End.N0", "End.N1"}));
+        EXPECT_EQ(nodes,
+                  (std::vector<std::string>{"Start.N0", "Middle.N0", "Middle.N0", "End.N0", "End.N1"}));
         EXPECT_EQ(gc.nodeList[1]->entity().position(), engine::Vec3(-9 + 3 + 1, -1.1f + 0.5f + 1, 0));
     }
 }
@@ -132,7 +135,8 @@ TEST_F(LevelAssembly, MarkersGetEnemiesOnNormalLevelsAndOnlyTheBossOnBossLevels)
     writeTemplate("e/Right", {{"name", "EnemyRight"}, {"tag", "Enemy"}});
     writeTemplate("e/Boss", {{"name", "BossEnemy"}});
     writeTemplate("t/StartWithTwo",
-                  fixture::straight("Start", {{"EnemySpawnPos", 1, 0}, {"EnemySpawnPos", 2, 0}, {"BossSpawnPos", 2, 0}}));
+                  fixture::straight(
+                      "Start", {{"EnemySpawnPos", 1, 0}, {"EnemySpawnPos", 2, 0}, {"BossSpawnPos", 2, 0}}));
     Json fields = {{"world1Templates", {"t/StartWithTwo", "t/End", "t/Middle"}},
                    {"bossWorld1Templates", {"t/Arena"}},
                    {"world1BackgroundTemplates", {"t/Deco"}},
@@ -168,7 +172,9 @@ TEST_F(LevelAssembly, MarkersGetEnemiesOnNormalLevelsAndOnlyTheBossOnBossLevels)
 
 TEST_F(LevelAssembly, BrokenListsAreNamedInTheLogAndNothingCrashes) {
     writeTemplate("t/Start", fixture::straight("Start", {{"EnemySpawnPos", 1, 0}}));
-    writeTemplate("t/NoEnd", {{"name", "NoEnd"}, {"tag", "NodeContainer"}, {"components", {{{"type", "NodeContainer"}}}}});
+    writeTemplate(
+        "t/NoEnd",
+        {{"name", "NoEnd"}, {"tag", "NodeContainer"}, {"components", {{{"type", "NodeContainer"}}}}});
     struct Case {
         Json fields;
         int level;

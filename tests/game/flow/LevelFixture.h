@@ -19,8 +19,8 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/render/RenderTypes.h"
-#include "engine/skeleton/SkeletonSystem.h"
 #include "engine/services/Services.h"
+#include "engine/skeleton/SkeletonSystem.h"
 #include "engine/ui/UiTypes.h"
 #include "game/GameComponents.h"
 #include "game/audio/SoundManager.h"
@@ -62,26 +62,29 @@ inline Json segment(const std::string& name, const std::vector<NodeSpec>& nodes,
     children.push_back({{"name", "End"}, {"id", "end"}, {"position", {end.x, end.y}}});
     for (const MarkerSpec& m : markers)
         children.push_back({{"name", m.tag}, {"tag", m.tag}, {"position", {m.x, m.y}}});
-    return {{"name", name},
-            {"tag", "NodeContainer"},
-            {"components", Json::array({{{"type", "NodeContainer"}, {"nodeList", ids}, {"endPoint", "end"}}})},
-            {"children", children}};
+    return {
+        {"name", name},
+        {"tag", "NodeContainer"},
+        {"components", Json::array({{{"type", "NodeContainer"}, {"nodeList", ids}, {"endPoint", "end"}}})},
+        {"children", children}};
 }
 
 /// A plain straight segment: two RUN nodes 2 and 4 units along, ending 5 along.
 inline Json straight(const std::string& name, const std::vector<MarkerSpec>& markers = {}) {
-    return segment(name, {{2, 0, {{"animationType", "RUN"}}}, {4, 0, {{"animationType", "RUN"}}}}, {5, 0}, markers);
+    return segment(name, {{2, 0, {{"animationType", "RUN"}}}, {4, 0, {{"animationType", "RUN"}}}}, {5, 0},
+                   markers);
 }
 
 class LevelFixture : public ::testing::Test {
-protected:
+  protected:
     LevelFixture() {
         root = std::filesystem::temp_directory_path() /
                ("slowshot-level-" + std::to_string(::getpid()) + "-" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "scenes");
-        write("SoundManager/SoundManager.json", {{"name", "SoundManager"}, {"components", {{{"type", "SoundManager"}}}}});
+        write("SoundManager/SoundManager.json",
+              {{"name", "SoundManager"}, {"components", {{{"type", "SoundManager"}}}}});
         engine::Prefs::use(&store);
         engine::Services::use(&analytics);
         engine::Services::use(&ads);
@@ -115,9 +118,13 @@ protected:
         write("physics.json", {{"layers", {"Default", "Player"}}});
         Json animations = Json::object();
         for (const char* name : {"idle", "run", "jump", "jumpLookdown", "slide", "reload", "Shoot"})
-            animations[name] = {{"duration", 0.5}, {"bones", {{"body", {{"rotate", {{{"time", 0}, {"angle", 5}}}}}}}}};
+            animations[name] = {{"duration", 0.5},
+                                {"bones", {{"body", {{"rotate", {{{"time", 0}, {"angle", 5}}}}}}}}};
         for (const char* name : {"jump360", "jump360Backward"})
-            animations[name] = {{"duration", 3}, {"bones", {{"body", {{"rotate", {{{"time", 0}, {"angle", 0}}, {{"time", 3}, {"angle", 360}}}}}}}}};
+            animations[name] = {
+                {"duration", 3},
+                {"bones",
+                 {{"body", {{"rotate", {{{"time", 0}, {"angle", 0}}, {{"time", 3}, {"angle", 360}}}}}}}}};
         write("skeletons/hero.json",
               {{"bones",
                 {{{"name", "root"}, {"length", 0.3}},
@@ -182,9 +189,7 @@ protected:
                {"id", "camera"},
                {"position", {0, 0, -10}},
                {"components", {{{"type", "SmoothCamera"}, {"smoothTime", 0.2}}}}},
-              {{"name", "Background"},
-               {"id", "background"},
-               {"components", {{{"type", "SpriteRenderer"}}}}},
+              {{"name", "Background"}, {"id", "background"}, {"components", {{{"type", "SpriteRenderer"}}}}},
               {{"name", "Menu"},
                {"id", "menu"},
                {"children",
@@ -202,7 +207,8 @@ protected:
               {{"name", "Toast"},
                {"id", "toast"},
                {"components",
-                {{{"type", "UIScaleAnimation"}, {"dialogEntity", "toast"}}, {{"type", "ToastMessage"}, {"msg", "toastText"}}}},
+                {{{"type", "UIScaleAnimation"}, {"dialogEntity", "toast"}},
+                 {{"type", "ToastMessage"}, {"msg", "toastText"}}}},
                {"children",
                 {{{"name", "ToastText"}, {"id", "toastText"}, {"components", {{{"type", "Label"}}}}}}}},
               {{"name", "AdManager"}, {"tag", "AdManager"}, {"components", {{{"type", "AdManager"}}}}}}}};
@@ -220,7 +226,9 @@ protected:
         engine::Entity* e = world->findWithTag("GameController");
         return e ? e->get<game::GameController>() : nullptr;
     }
-    game::PlayerController& player() const { return *world->findWithTag("Player")->get<game::PlayerController>(); }
+    game::PlayerController& player() const {
+        return *world->findWithTag("Player")->get<game::PlayerController>();
+    }
 
     /// Runs `n` frames of `seconds` real time each, delivering the ad network's events between frames.
     void frames(int n, double seconds = 1.0 / 60.0) {

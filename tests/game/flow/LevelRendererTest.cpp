@@ -1,9 +1,8 @@
 // The course picture: a PNG as wide as the course for a normal and a boss level, and a clear failure
 // for a level that cannot be drawn.
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
-
-#include <SDL_image.h>
 
 #include <filesystem>
 

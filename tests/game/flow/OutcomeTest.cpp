@@ -13,7 +13,7 @@ using game::GameController;
 namespace {
 
 class Outcome : public fixture::LevelFixture {
-protected:
+  protected:
     Outcome() {
         writeTemplate("t/Start", fixture::straight("Start"));
         writeTemplate("t/Deco", {{"name", "Deco"}});

@@ -13,7 +13,7 @@ Json run() { return {{"animationType", "RUN"}}; }
 Json repeatRun() { return {{"animationType", "RUN"}, {"isRepeat", true}}; }
 
 class RunLoop : public fixture::LevelFixture {
-protected:
+  protected:
     /// A normal level whose course is start (2 nodes), middle (1), middle (1), end (2): nodes 0..5.
     void sixNodeLevel() {
         writeTemplate("t/Start", fixture::segment("Start", {{0.5f, 0, run()}, {1, 0, run()}}, {1.5f, 0}));
@@ -80,11 +80,14 @@ TEST_F(RunLoop, ActionsFireInOrderAndTheLastNodeWinsWithoutFiring) {
 }
 
 TEST_F(RunLoop, ARepeatingEndLoopsFromTheFirstRepeatNode) {
-    writeTemplate("t/Start",
-                  fixture::segment("Start", {{0.5f, 0, run()}, {1, 0, run()}, {1.5f, 0, run()}, {2, 0, run()}, {2.5f, 0, run()}},
-                                   {3, 0}));
-    writeTemplate("t/Arena", fixture::segment("Arena", {{0, 0, repeatRun()}, {1, 1, repeatRun()}, {2, 0, repeatRun()}},
-                                              {3, 0}));
+    writeTemplate(
+        "t/Start",
+        fixture::segment("Start",
+                         {{0.5f, 0, run()}, {1, 0, run()}, {1.5f, 0, run()}, {2, 0, run()}, {2.5f, 0, run()}},
+                         {3, 0}));
+    writeTemplate(
+        "t/Arena",
+        fixture::segment("Arena", {{0, 0, repeatRun()}, {1, 1, repeatRun()}, {2, 0, repeatRun()}}, {3, 0}));
     writeTemplate("t/Deco", {{"name", "Deco"}});
     writeScene({{"world1Templates", {"t/Start", "t/Start", "t/Start"}},
                 {"bossWorld1Templates", {"t/Arena"}},
@@ -93,8 +96,10 @@ TEST_F(RunLoop, ARepeatingEndLoopsFromTheFirstRepeatNode) {
     ASSERT_EQ(gc.nodeList.size(), 8u);
     gc.startGame();
     auto seen = actions(5000, 12);
-    EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{
-                        {0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 5}, {5, 6}, {6, 7}, {7, 5}, {5, 6}}));
+    EXPECT_EQ(
+        seen,
+        (std::vector<std::pair<int, int>>{
+            {0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 5}, {5, 6}, {6, 7}, {7, 5}, {5, 6}}));
     EXPECT_FALSE(gc.hasOutcome()) << "a repeating path never ends by itself";
     EXPECT_TRUE(gc.isStartGame);
 }
@@ -102,7 +107,8 @@ TEST_F(RunLoop, ARepeatingEndLoopsFromTheFirstRepeatNode) {
 TEST_F(RunLoop, ANodeAtTheStartFiresInTheFirstFrame) {
     writeTemplate("t/Start", fixture::segment("Start", {{0, 0, run()}, {1, 0, run()}}, {2, 0}));
     writeTemplate("t/Deco", {{"name", "Deco"}});
-    writeScene({{"world1Templates", {"t/Start", "t/Start", "t/Start"}}, {"world1BackgroundTemplates", {"t/Deco"}}});
+    writeScene(
+        {{"world1Templates", {"t/Start", "t/Start", "t/Start"}}, {"world1BackgroundTemplates", {"t/Deco"}}});
     GameController& gc = play(1);
     gc.startGame();
     frames(1);
@@ -113,7 +119,8 @@ TEST_F(RunLoop, ANodeAtTheStartFiresInTheFirstFrame) {
 TEST_F(RunLoop, SlowMotionCoversThreeTenthsOfTheDistance) {
     writeTemplate("t/Start", fixture::segment("Start", {{20, 0, run()}}, {21, 0}));
     writeTemplate("t/Deco", {{"name", "Deco"}});
-    writeScene({{"world1Templates", {"t/Start", "t/Start", "t/Start"}}, {"world1BackgroundTemplates", {"t/Deco"}}});
+    writeScene(
+        {{"world1Templates", {"t/Start", "t/Start", "t/Start"}}, {"world1BackgroundTemplates", {"t/Deco"}}});
     auto covered = [&](float scale) {
         GameController& gc = play(1);
         gc.startGame();

@@ -42,24 +42,29 @@ TEST(MathParabolaTest, RisesByTheHeightAtHalfwayAndLandsExactly) {
 }
 
 class PlayerTest : public fixture::LevelFixture {
-protected:
+  protected:
     PlayerTest() {
         withSkeletons();
         writeTemplate("t/Start", fixture::straight("Start"));
         writeTemplate("t/Deco", {{"name", "Deco"}});
-        writeTemplate("t/Nodes", {{"name", "Nodes"},
-                                  {"children",
-                                   {{{"name", "A"}, {"position", {0, 0}}, {"components", {{{"type", "Node"}}}}},
-                                    {{"name", "B"}, {"position", {4, 2}}, {"components", {{{"type", "Node"}}}}}}}});
-        writeScene({{"world1Templates", {"t/Start", "t/Start", "t/Start"}}, {"world1BackgroundTemplates", {"t/Deco"}}});
+        writeTemplate("t/Nodes",
+                      {{"name", "Nodes"},
+                       {"children",
+                        {{{"name", "A"}, {"position", {0, 0}}, {"components", {{{"type", "Node"}}}}},
+                         {{"name", "B"}, {"position", {4, 2}}, {"components", {{{"type", "Node"}}}}}}}});
+        writeScene({{"world1Templates", {"t/Start", "t/Start", "t/Start"}},
+                    {"world1BackgroundTemplates", {"t/Deco"}}});
         play(1);
         frames(1);  // sets the frame time that the calls below move by: 1/60 s
-        engine::Entity* nodes = world->instantiate(world->resources().load<engine::Template>("t/Nodes"), {0, 0, 0});
+        engine::Entity* nodes =
+            world->instantiate(world->resources().load<engine::Template>("t/Nodes"), {0, 0, 0});
         a = nodes->findChild("A")->get<Node>();
         b = nodes->findChild("B")->get<Node>();
     }
 
-    engine::SkeletonAnimation& skeleton() const { return *player().entity().get<engine::SkeletonAnimation>(); }
+    engine::SkeletonAnimation& skeleton() const {
+        return *player().entity().get<engine::SkeletonAnimation>();
+    }
     std::string playing(int track) const {
         const engine::TrackEntry* e = skeleton().current(track);
         return e ? e->name() : "";
@@ -146,10 +151,14 @@ TEST_F(PlayerTest, EachNodeTypePlaysItsAnimationAtItsSpeed) {
         float speed;
     };
     const Case cases[] = {
-        {ANIM::JUMP, "jump", 1},          {ANIM::RUN, "run", 1},
-        {ANIM::SLIDE, "slide", 1},        {ANIM::FALL, "slide", 1},  // unchanged
-        {ANIM::IDLE, "idle", 1},          {ANIM::JUMP360, "jump360", 2},
-        {ANIM::ROLL360, "jump360", 2},    {ANIM::ROLL360BACKWARD, "jump360Backward", 2},
+        {ANIM::JUMP, "jump", 1},
+        {ANIM::RUN, "run", 1},
+        {ANIM::SLIDE, "slide", 1},
+        {ANIM::FALL, "slide", 1},  // unchanged
+        {ANIM::IDLE, "idle", 1},
+        {ANIM::JUMP360, "jump360", 2},
+        {ANIM::ROLL360, "jump360", 2},
+        {ANIM::ROLL360BACKWARD, "jump360Backward", 2},
         {ANIM::JUMPLOOKDOWN, "jumpLookdown", 1},
     };
     a->actionTime = 1.5f;
