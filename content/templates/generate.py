@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the level templates of this folder: for each of the ten worlds a start segment, an end segment,
-five middle segments, two boss arenas and two backdrops, plus the enemy and boss placeholders; then puts
+six middle segments, two boss arenas and two backdrops, plus the enemy and boss placeholders; then puts
 the lists into the scene controller of ../scenes/MainGame.json (only those fields are touched).
 
     python3 content/templates/generate.py
@@ -274,17 +274,15 @@ def choose_sweep(stretch, t_end, targets):
 # Each builder lays out one kind of segment; `p` holds the world's parameters (difficulty 0..9, heights).
 
 def build_start(seg, p):
-    seg.ground(-12, 6.8, 0)
+    step = p["step"]
+    seg.ground(-12, 6.8 if step else 16, 0)
     seg.crate(-5, 0, 0.9)
     seg.crate(-4.2, 0, 0.6)
     seg.node(0.6, 0)
     seg.node(2.6, 0, "JUMP", jumpForce=1.1, jumpTime=0.6)
     seg.crate(3.6, 0, 0.7)
-    step = p["step"]
     if step:
         seg.ground(6.8, 16, step)
-    else:
-        seg.ground(6.8, 16, 0)
     seg.node(5.2, 0, "JUMP" if step else "RUN", jumpForce=1.0, jumpTime=0.5)
     seg.node(8.0, step, "SLIDE")
     seg.beam(9.0, 10.8, step + 1.05)
@@ -546,9 +544,10 @@ def main():
 
         start = make("Start", build_start)
         end = make("End", build_end)
-        # Five of the six middles per world, a different one left out each time, in a world-specific order.
+        # Every world has all six kinds of middle (so every movement and both enemy facings turn up in each),
+        # built with the world's own heights, gaps and enemy count, listed in a world-specific order.
         rng = random.Random(100 + w)
-        kinds = [m for i, m in enumerate(MIDDLES) if i != w % len(MIDDLES)]
+        kinds = list(MIDDLES)
         rng.shuffle(kinds)
         middles = [make(kind, builder) for kind, builder in kinds]
         bosses = [make("BossYard", build_boss_yard), make("BossBalcony", build_boss_balcony)]
