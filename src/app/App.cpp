@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "app/Autoplayer.h"
+#include "app/RunReport.h"
 #include "app/WindowedRun.h"
 #include "engine/audio/Audio.h"
 #include "engine/content/ContentLoader.h"
@@ -30,7 +32,8 @@ using engine::Log;
 
 namespace {
 constexpr double kHeadlessFrame = 1.0 / 60.0;
-// A headless run without a stopping rule still ends: ten minutes of game, far beyond any level.
+// A headless run without a stopping rule still ends after ten minutes of game, far beyond any level; a
+// run counting attempts gives up when that long passes without one starting or ending.
 constexpr long long kHeadlessFrameLimit = 60LL * 60 * 10;
 }  // namespace
 
@@ -122,6 +125,10 @@ int App::renderLevel() {
 int App::play() {
     auto engine = makeEngine();
     bool windowed = !options_.headless || !options_.screenshotFile.empty();
+    RunReport* report = nullptr;
+    if (options_.autoplay || options_.levels || !options_.reportFile.empty())
+        report = &engine->addSystem<RunReport>(options_.levels, true);
+    if (options_.autoplay) engine->addSystem<Autoplayer>();
     // Declared after the engine: the window's renderer goes before the engine does.
     WindowedRun window(*engine);
     if (windowed) {
@@ -130,6 +137,7 @@ int App::play() {
         o.headless = options_.headless;
         o.screenshotPath = options_.screenshotFile;
         o.screenshotFrame = options_.atFrame;
+        if (report) o.stopWhen = [report] { return report->done(); };
         if (!window.open(o)) return 1;
     } else if (!WindowedRun::attachWithoutWindow(*engine, contentDir_)) {
         return 1;
@@ -138,8 +146,31 @@ int App::play() {
         Log::error("the scene MainGame could not be loaded; run --validate-content for the problems");
         return 1;
     }
-    if (windowed) return window.run();
-    for (long long frame = 0; frame < kHeadlessFrameLimit; ++frame) engine->step(kHeadlessFrame);
+    int code = windowed ? window.run() : runHeadless(*engine, report);
+    if (report && !options_.reportFile.empty() && !report->write(options_.reportFile)) code = 1;
+    return code;
+}
+
+int App::runHeadless(engine::Engine& engine, const RunReport* report) {
+    if (!report || !options_.levels) {
+        for (long long frame = 0; frame < kHeadlessFrameLimit; ++frame) engine.step(kHeadlessFrame);
+        return 0;
+    }
+    size_t finished = 0;
+    long long sinceChange = 0;
+    while (!report->done()) {
+        engine.step(kHeadlessFrame);
+        bool started = report->currentAttemptFrames() == 1;
+        if (started || report->attempts().size() != finished) sinceChange = 0;
+        finished = report->attempts().size();
+        if (++sinceChange > kHeadlessFrameLimit) {
+            Log::error("no level attempt started or ended in " + std::to_string(kHeadlessFrameLimit) +
+                       " frames after attempt " + std::to_string(finished) + " of " +
+                       std::to_string(*options_.levels) + "; stopping" +
+                       (options_.autoplay ? "" : " (nothing starts levels without --autoplay)"));
+            return 1;
+        }
+    }
     return 0;
 }
 

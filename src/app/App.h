@@ -17,6 +17,8 @@ class AdSdk;
 
 namespace app {
 
+class RunReport;
+
 class App {
 public:
     explicit App(Options options);
@@ -31,6 +33,9 @@ private:
     int renderLevel();
     /// The game itself: in a window, offscreen for a screenshot, or headless.
     int play();
+    /// Steps a headless game: until the attempts asked for are done (when `report` counts them), or for the
+    /// fixed frame limit. 1 when attempts stop coming.
+    int runHeadless(engine::Engine& engine, const RunReport* report);
     /// The content folder, then the clips synthesized by the build.
     std::vector<std::string> contentRoots() const;
     /// Builds an engine with the content roots, loaders, every component type, physics, skeletons, audio

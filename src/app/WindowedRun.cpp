@@ -141,6 +141,7 @@ int WindowedRun::run() {
         double dt = options_.headless ? kHeadlessFrame : clock_.tick(begin);
         if (!frame(dt)) break;
         if (render_->screenshotDone()) return render_->screenshotOk() ? 0 : 1;
+        if (options_.stopWhen && options_.stopWhen()) break;
         if (!options_.headless) {
             double wait = engine::FrameClock::waitFor(nowSeconds() - begin, engine_.targetFrameRate());
             if (wait > 0) SDL_Delay(static_cast<Uint32>(wait * 1000.0));

@@ -3,6 +3,7 @@
 // hold, frame pacing — until the window closes, a frame limit or a requested screenshot.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,8 @@ struct WindowedRunOptions {
     long long screenshotFrame = 0;
     /// Stops after this many frames; negative runs until the window closes.
     long long frameLimit = -1;
+    /// Asked after every frame; the run ends once it returns true (the built-in player's attempts are done).
+    std::function<bool()> stopWhen;
 };
 
 /// The engine must outlive this object, and is not stepped any more once this object is gone (its

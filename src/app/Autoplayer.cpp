@@ -1,0 +1,205 @@
+#include "app/Autoplayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+#include "engine/core/Component.h"
+#include "engine/core/ComponentType.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Entity.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/PolylineRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/UISystem.h"
+#include "engine/ui/Widget.h"
+#include "game/flow/GameController.h"
+
+namespace app {
+
+using engine::Entity;
+using engine::Vec2;
+
+namespace {
+
+// Where along the segment a→b (0..1) it enters the box [lo, hi]; none when it misses.
+std::optional<float> segmentEntersBox(Vec2 a, Vec2 b, Vec2 lo, Vec2 hi) {
+    float t0 = 0.0f, t1 = 1.0f;
+    const float from[2] = {a.x, a.y}, delta[2] = {b.x - a.x, b.y - a.y}, low[2] = {lo.x, lo.y}, high[2] = {hi.x, hi.y};
+    for (int axis = 0; axis < 2; ++axis) {
+        if (std::fabs(delta[axis]) < 1e-9f) {
+            if (from[axis] < low[axis] || from[axis] > high[axis]) return std::nullopt;
+            continue;
+        }
+        float u = (low[axis] - from[axis]) / delta[axis];
+        float v = (high[axis] - from[axis]) / delta[axis];
+        if (u > v) std::swap(u, v);
+        t0 = std::max(t0, u);
+        t1 = std::min(t1, v);
+        if (t0 > t1) return std::nullopt;
+    }
+    return t0;
+}
+
+// An enemy stands while its own body box is on; the kill switches it off as the body collapses.
+bool isStanding(const Entity& enemy) {
+    const engine::Collider* body = enemy.get<engine::Collider>();
+    return body && body->isActiveAndEnabled();
+}
+
+bool hasComponentNamed(const Entity& e, std::string_view name) {
+    for (const auto& c : e.components())
+        if (c && c->isActiveAndEnabled() && c->type().name == name) return true;
+    return false;
+}
+
+struct Shape {
+    Entity* target;
+    Vec2 lo, hi;
+};
+
+void addColliders(std::vector<Shape>& out, Entity* target, const Entity& holder) {
+    for (const engine::Collider* c : holder.getAllInChildren<engine::Collider>()) {
+        if (!c->id()) continue;
+        auto [lo, hi] = c->bounds();
+        out.push_back({target, lo, hi});
+    }
+}
+
+}  // namespace
+
+Entity* Autoplayer::firstTarget(engine::Engine& engine, const std::vector<engine::Vec3>& points) const {
+    std::vector<Shape> shapes;
+    std::vector<Entity*> standing;
+    for (Entity* enemy : engine.findAllWithTag("Enemy")) {
+        if (!isStanding(*enemy)) continue;
+        standing.push_back(enemy);
+        for (const char* zone : {"HeadShot", "BodyShot"})
+            if (Entity* z = enemy->findChild(zone); z && z->activeInHierarchy()) addColliders(shapes, enemy, *z);
+    }
+    for (Entity* box : engine.findAllWithTag("GasBox")) {
+        Vec2 p{box->position().x, box->position().y};
+        bool beside = std::any_of(standing.begin(), standing.end(), [&](const Entity* e) {
+            return std::hypot(e->position().x - p.x, e->position().y - p.y) <= kGasBoxReach;
+        });
+        if (beside) addColliders(shapes, box, *box);
+    }
+    engine.forEachComponent([&](engine::Component& c) {
+        Entity& e = c.entity();
+        if (c.type().name != "SwitchTrigger" || !e.activeInHierarchy()) return;
+        bool used = std::any_of(usedSwitches_.begin(), usedSwitches_.end(),
+                                [&](const engine::Ref<Entity>& s) { return s.get() == &e; });
+        if (!used && hasComponentNamed(e, "SwitchTrigger")) addColliders(shapes, &e, e);
+    });
+    if (shapes.empty()) return nullptr;
+
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        Vec2 a{points[i].x, points[i].y}, b{points[i + 1].x, points[i + 1].y};
+        Entity* best = nullptr;
+        float bestT = std::numeric_limits<float>::max();
+        for (const Shape& s : shapes) {
+            auto t = segmentEntersBox(a, b, s.lo, s.hi);
+            if (t && *t < bestT) {
+                bestT = *t;
+                best = s.target;
+            }
+        }
+        if (best) return best;
+    }
+    return nullptr;
+}
+
+bool Autoplayer::pressButton(engine::Engine& engine, engine::Input& input, Entity* panel, std::string_view operation) {
+    auto* ui = engine.findSystem<engine::UISystem>();
+    if (!ui || !panel || !panel->activeInHierarchy()) return false;
+    int w = 0, h = 0;
+    ui->screenSize(w, h);
+    for (const engine::UISystem::Item& item : ui->layout(w, h)) {
+        const engine::Button* button = item.entity->get<engine::Button>();
+        if (!button || !button->isActiveAndEnabled() || !item.widget) continue;
+        bool bound = std::any_of(button->onClick.begin(), button->onClick.end(),
+                                 [&](const engine::UIBinding& b) { return b.operation == operation; });
+        bool inside = false;
+        for (const Entity* e = item.entity; e && !inside; e = e->parent()) inside = e == panel;
+        if (!bound || !inside) continue;
+        float r[4];
+        item.widget->localRect(r);
+        Vec2 centre = item.toScreen.apply({r[0] + r[2] * 0.5f, r[1] + r[3] * 0.5f});
+        // Still popping in, or covered by something else: look again next frame.
+        if (ui->hitTest(centre) != item.entity) return false;
+        input.injectPress(centre);
+        releasePending_ = true;
+        releaseAt_ = centre;
+        buttonPause_ = kButtonPause;
+        return true;
+    }
+    return false;
+}
+
+void Autoplayer::tap(engine::Engine& engine, engine::Input& input) {
+    auto* ui = engine.findSystem<engine::UISystem>();
+    int w = 1280, h = 720;
+    if (ui) ui->screenSize(w, h);
+    // Any spot the UI leaves to the game: the middle of the screen, or higher up, or lower down.
+    for (float fy : {0.5f, 0.3f, 0.7f}) {
+        Vec2 spot{w * 0.5f, h * fy};
+        if (ui && ui->hitTest(spot)) continue;
+        input.injectPress(spot);
+        releasePending_ = true;
+        releaseAt_ = spot;
+        return;
+    }
+}
+
+void Autoplayer::beginFrame(engine::Engine& engine) {
+    auto* input = engine.findSystem<engine::Input>();
+    if (!input) return;
+    if (releasePending_) {
+        input->injectRelease(releaseAt_);
+        releasePending_ = false;
+        return;
+    }
+    if (buttonPause_ > 0) {
+        --buttonPause_;
+        return;
+    }
+    Entity* controllerEntity = engine.findWithTag("GameController");
+    game::GameController* gc = controllerEntity ? controllerEntity->get<game::GameController>() : nullptr;
+    if (!gc) return;
+
+    if (gc->dialogWinGame && gc->dialogWinGame->activeInHierarchy()) {
+        pressButton(engine, *input, gc->dialogWinGame.get(), "restart");
+        return;
+    }
+    if (gc->dialogLoseGame && gc->dialogLoseGame->activeInHierarchy()) {
+        pressButton(engine, *input, gc->dialogLoseGame.get(), "restart");
+        return;
+    }
+    if (gc->menuUI && gc->menuUI->activeInHierarchy()) {
+        pressButton(engine, *input, gc->menuUI.get(), "startGame");
+        return;
+    }
+
+    Entity* lazer = engine.findWithTag("Lazer");
+    const engine::PolylineRenderer* line = lazer ? lazer->get<engine::PolylineRenderer>() : nullptr;
+    if (!line || !line->isActiveAndEnabled() || line->points.size() < 2) return;
+    // A shot already flying at its target gets to land before that target is aimed at again; a switch
+    // that took a shot has flipped.
+    if (lastAimedAt_) {
+        bool flying = engine.findWithTag("Bullet") != nullptr;
+        if (flying) {
+            sawShot_ = true;
+        } else {
+            if (sawShot_ && hasComponentNamed(*lastAimedAt_, "SwitchTrigger")) usedSwitches_.push_back(lastAimedAt_);
+            lastAimedAt_ = {};
+        }
+    }
+    Entity* target = firstTarget(engine, line->points);
+    if (!target || target == lastAimedAt_.get()) return;
+    tap(engine, *input);
+    lastAimedAt_ = engine::Ref<Entity>(target);
+    sawShot_ = false;
+}
+
+}  // namespace app

@@ -1,0 +1,60 @@
+// The built-in player: it looks at the screen as a person does — the menus, the outcome panels, the
+// enemies, gas boxes and switches, and the aim line as drawn — and presses what a careful player would.
+// It starts each level from the home menu, taps while the drawn shot (with its ricochets) runs into a
+// living enemy's hit zone, a gas box beside a living enemy, or an unused switch, waits otherwise,
+// continues after a win and retries after a loss. It reads no hidden state: not the seed, not the level
+// ahead of what the aim line shows.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/core/System.h"
+#include "engine/input/Input.h"
+
+namespace engine {
+class Entity;
+}  // namespace engine
+
+namespace app {
+
+class Autoplayer : public engine::System {
+  public:
+    /// Before input reads this frame's events, so a press decided now counts in this frame.
+    static constexpr int kOrder = engine::Input::kOrder - 100;
+    int order() const override { return kOrder; }
+
+    /// How far from a living enemy a gas box still counts as beside it, world units: the blast of the
+    /// content's gas boxes reaches about this far.
+    static constexpr float kGasBoxReach = 3.0f;
+    /// Frames to wait after pressing a menu or panel button before pressing another one: enough for the
+    /// press to be released and the screen to change.
+    static constexpr int kButtonPause = 10;
+
+    /// Stage 1: releases last frame's press, then decides whether to press anything.
+    void beginFrame(engine::Engine& engine) override;
+
+    /// What a shot along `points` (an aim line as drawn, world positions in path order) meets first among
+    /// the targets on screen: a living enemy (the root tagged "Enemy"), a gas box or a switch; null when
+    /// it meets none of them.
+    engine::Entity* firstTarget(engine::Engine& engine, const std::vector<engine::Vec3>& points) const;
+
+  private:
+    bool pressButton(engine::Engine& engine, engine::Input& input, engine::Entity* panel,
+                     std::string_view operation);
+    void tap(engine::Engine& engine, engine::Input& input);
+
+    bool releasePending_ = false;
+    engine::Vec2 releaseAt_;
+    int buttonPause_ = 0;
+    /// What the last tap aimed at; it is not aimed at again while that shot's bullet is still flying.
+    engine::Ref<engine::Entity> lastAimedAt_;
+    /// A bullet was seen flying since the last tap.
+    bool sawShot_ = false;
+    /// Switches already shot at: a lever flips once.
+    std::vector<engine::Ref<engine::Entity>> usedSwitches_;
+};
+
+}  // namespace app
