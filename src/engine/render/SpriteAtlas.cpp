@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <atomic>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/render/VectorShape.h"
@@ -36,6 +38,9 @@ class RecipeReader {
   public:
     RecipeReader(std::string source, std::vector<std::string>& errors)
         : source_(std::move(source)), errors_(errors) {}
+    /// A reader with `base`'s source and palette that reports into `errors` (one per painting thread).
+    RecipeReader(const RecipeReader& base, std::vector<std::string>& errors)
+        : source_(base.source_), errors_(errors), palette_(base.palette_) {}
 
     void fail(const std::string& pointer, const std::string& what) {
         errors_.push_back(source_ + ": " + (pointer.empty() ? "/" : pointer) + ": " + what);
@@ -342,15 +347,40 @@ bool SpriteAtlas::loadText(std::string_view text, const std::string& source) {
         reader.fail("/sprites", "expected an object of sprite name → recipe");
     } else {
         reader.readPalette(root);
-        for (auto& [name, recipe] : root["sprites"].items()) {
+        struct Job {
+            std::string name;
+            const json* recipe;
+            Sprite sprite;
+            Image image;
+            bool ok = false;
+            std::vector<std::string> errors;
+        };
+        std::vector<Job> jobs;
+        for (const auto& [name, recipe] : root["sprites"].items()) {
             if (name == kWhite) {
                 reader.fail("/sprites/" + name, "this name is reserved for the built-in white sprite");
                 continue;
             }
-            Sprite sprite;
-            Image image;
-            if (reader.sprite(name, recipe, sprite, image))
-                painted.emplace_back(std::move(sprite), std::move(image));
+            jobs.push_back({name, &recipe, {}, {}, false, {}});
+        }
+        // Painting is most of the start-up time and every picture is independent: paint on every core, then
+        // keep the file's order for the pictures and the errors so the atlas is the same on any machine.
+        std::atomic<size_t> next{0};
+        auto paint = [&] {
+            for (size_t i; (i = next++) < jobs.size();) {
+                Job& job = jobs[i];
+                RecipeReader own(reader, job.errors);
+                job.ok = own.sprite(job.name, *job.recipe, job.sprite, job.image);
+            }
+        };
+        unsigned workers = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+        std::vector<std::thread> threads;
+        for (unsigned w = 1; w < workers; ++w) threads.emplace_back(paint);
+        paint();
+        for (std::thread& t : threads) t.join();
+        for (Job& job : jobs) {
+            errors.insert(errors.end(), job.errors.begin(), job.errors.end());
+            if (job.ok) painted.emplace_back(std::move(job.sprite), std::move(job.image));
         }
     }
     errors_ = std::move(errors);
