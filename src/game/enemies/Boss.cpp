@@ -1,0 +1,94 @@
+#include "game/enemies/Boss.h"
+
+#include <cmath>
+
+#include "engine/content/TypeBuilder.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/skeleton/Ragdoll2D.h"
+#include "engine/skeleton/SkeletonAnimation.h"
+#include "game/audio/SoundManager.h"
+#include "game/enemies/EnemyBullet.h"
+#include "game/flow/GameController.h"
+
+namespace game {
+
+using engine::Entity;
+using engine::Log;
+using engine::Vec2;
+using engine::Vec3;
+
+void Boss::awake() {
+    playerObject = engine().findWithTag("Player");
+    Entity* holder = engine().findWithTag("GameController");
+    gameController = holder ? holder->get<GameController>() : nullptr;
+    if (!gameController) Log::error("Boss '" + entity().name() + "': no GameController; kills are not counted");
+    bossAnimation = get<engine::SkeletonAnimation>();
+    ragdoll2D = get<engine::Ragdoll2D>();
+    bodyBox = get<engine::BoxCollider>();
+    currentHP = totalHP;
+}
+
+void Boss::onHitByBullet(Vec2 force, Vec2 bulletPos, float damage) {
+    if (IsDead) return;
+    prepareToShootBack = false;
+    currentHP -= damage;
+    if (bossAnimation) {
+        bossAnimation->setAnimation(0, "hit", false);
+        bossAnimation->addAnimation(0, "idle", true, 0);
+    }
+    if (gameController) gameController->decreaseBossHP(damage);
+    if (bloodTemplate) engine().instantiate(bloodTemplate, Vec3(bulletPos));
+    if (currentHP > 0) return;
+
+    if (gameController) ++gameController->killedEnemy;
+    IsDead = true;
+    applyDeadEffect();
+    if (ragdoll2D)
+        if (engine::RigidBody* root = ragdoll2D->rootRigidBody()) root->setVelocity(force);
+    if (gameController) gameController->winGame();
+}
+
+void Boss::applyDeadEffect() {
+    if (bodyBox) bodyBox->setEnabled(false);
+    if (ragdoll2D)
+        ragdoll2D->apply();
+    else
+        Log::error("Boss '" + entity().name() + "': no Ragdoll2D; it dies without collapsing");
+    engine().destroy(&entity(), kRemoveDelay);
+}
+
+void Boss::shootBack() { invoke("shoot", kShootBackDelay); }
+
+void Boss::shoot() {
+    if (!playerObject || !prepareToShootBack || IsDead) return;
+    prepareToShootBack = false;
+    if (!enemyBulletTemplate) {
+        Log::error("Boss '" + entity().name() + "': no enemyBulletTemplate; it cannot fire");
+        return;
+    }
+    Vec3 from = entity().position();
+    Entity* bullet = engine().instantiate(enemyBulletTemplate, from);
+    if (!bullet) return;  // the template's own build reported why
+    Vec3 v = playerObject->position() + Vec3(kAimAheadOfPlayer, 0, 0) - from;
+    if (EnemyBullet* shot = bullet->get<EnemyBullet>())
+        shot->flyDirection = v.normalized().xy();
+    else
+        Log::error("Boss '" + entity().name() + "': its bullet '" + bullet->name() + "' has no EnemyBullet");
+    bullet->setRotation(std::atan2(v.y, v.x) * engine::kRadToDeg);
+    SoundManager::PlaySound("pistol_shoot", true);
+    Log::info("shootBack");
+}
+
+void Boss::registerType() {
+    engine::TypeBuilder<Boss>("Boss")
+        .field("bloodTemplate", &Boss::bloodTemplate)
+        .field("prepareToShootBack", &Boss::prepareToShootBack)
+        .field("enemyBulletTemplate", &Boss::enemyBulletTemplate)
+        .field("totalHP", &Boss::totalHP)
+        .op("shoot", &Boss::shoot);
+}
+
+}  // namespace game
