@@ -1,0 +1,174 @@
+// The game as a whole: the built-in player plays headless on a fresh save, and what it leaves behind —
+// the report, the save, the analytics lines, the log — must agree with each other.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "e2e/SlowshotRun.h"
+
+namespace {
+
+using e2e::readFile;
+using e2e::runSlowshot;
+using e2e::TempDir;
+using Json = nlohmann::json;
+
+// One autoplayed headless run; the report as JSON (null when the run wrote none).
+Json autoplay(const TempDir& data, int levels, const std::string& seed, std::vector<std::string> extra = {},
+              e2e::RunResult* result = nullptr) {
+    std::vector<std::string> args = {"--headless", "--autoplay", "--data-dir", data.path(), "--seed", seed,
+                                     "--levels", std::to_string(levels), "--report", data / "report.json"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    e2e::RunResult r = runSlowshot(args);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    if (result) *result = r;
+    std::string text = readFile(data / "report.json");
+    return text.empty() ? Json() : Json::parse(text, nullptr, false);
+}
+
+Json storedPrefs(const TempDir& data) {
+    e2e::RunResult r = runSlowshot({"--print-prefs", "--data-dir", data.path()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    return Json::parse(r.out, nullptr, false);
+}
+
+std::vector<Json> analyticsLines(const TempDir& data) {
+    std::vector<Json> lines;
+    std::istringstream in(readFile(data / "analytics.jsonl"));
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) lines.push_back(Json::parse(line, nullptr, false));
+    return lines;
+}
+
+// Thirty attempts from a fresh save: most are won, the money is the pay of the won attempts' kills, the
+// analytics have one line per attempt, and the levels follow the outcomes (a win moves on, a loss retries).
+TEST(PlayThrough, ThirtyAttemptsFromAFreshSave) {
+    TempDir data;
+    e2e::RunResult run;
+    Json report = autoplay(data, 30, "20261223", {}, &run);
+    ASSERT_TRUE(report.is_array()) << run.err;
+    ASSERT_EQ(report.size(), 30u);
+
+    int wins = 0, paidKills = 0, expectedLevel = 1;
+    std::vector<Json> events = analyticsLines(data);
+    ASSERT_EQ(events.size(), 30u);
+    for (size_t i = 0; i < report.size(); ++i) {
+        const Json& a = report[i];
+        SCOPED_TRACE("attempt " + std::to_string(i + 1));
+        int level = a["level"].get<int>();
+        EXPECT_EQ(level, expectedLevel);
+        EXPECT_EQ(a["world"].get<int>(), level / 23);
+        EXPECT_EQ(a["boss"].get<bool>(), level % 11 == 0);
+        EXPECT_GT(a["frames"].get<long long>(), 0);
+        EXPECT_GT(a["gameSeconds"].get<double>(), 0.0);
+        EXPECT_GE(a["kills"].get<int>(), 0);
+        EXPECT_GE(a["shots"].get<int>(), 0);
+        bool won = a["result"] == "win";
+        EXPECT_TRUE(won || a["result"] == "lose");
+        std::string name = (won ? "WinLevel" : "LoseLevel") + std::to_string(level);
+        EXPECT_EQ(events[i]["event"], name);
+        EXPECT_EQ(events[i]["param"], "level");
+        EXPECT_EQ(events[i]["value"], level);
+        if (won) {
+            ++wins;
+            paidKills += a["kills"].get<int>();
+            ++expectedLevel;
+        }
+    }
+    std::printf("autoplayer: %d of 30 attempts won\n", wins);
+    EXPECT_GE(wins, 24) << "the built-in player won fewer than 80 % of its attempts";
+
+    Json prefs = storedPrefs(data);
+    EXPECT_EQ(prefs.value("money", 0), 10 * paidKills);
+    EXPECT_EQ(prefs.value("currentLevel", 1), expectedLevel);
+    // The progress line: one per attempt, with the wins so far.
+    EXPECT_NE(run.err.find("attempt 30/30"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("wins so far " + std::to_string(wins)), std::string::npos);
+}
+
+TEST(PlayThrough, ABossLevelIsWon) {
+    TempDir data;
+    Json report = autoplay(data, 1, "7", {"--level", "11"});
+    ASSERT_TRUE(report.is_array());
+    ASSERT_EQ(report.size(), 1u);
+    EXPECT_EQ(report[0]["level"], 11);
+    EXPECT_EQ(report[0]["boss"], true);
+    EXPECT_EQ(report[0]["result"], "win");
+    EXPECT_GE(report[0]["kills"].get<int>(), 1);  // the boss
+}
+
+// Without bullets in the magazine the player cannot stop the enemies' return fire: the level is lost, the
+// lose panel's retry plays the same level again, and the save stays on it.
+TEST(PlayThrough, ALossIsRetriedOnTheSameLevel) {
+    TempDir data;
+    std::string content = data / "content";
+    std::filesystem::copy(SLOWSHOT_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
+    std::string scenePath = content + "/scenes/MainGame.json";
+    Json scene = Json::parse(readFile(scenePath));
+    bool patched = false;
+    std::function<void(Json&)> emptyMagazine = [&](Json& j) {
+        if (j.is_object()) {
+            if (j.value("type", "") == "GameController" && j.contains("totalBullet")) {
+                j["totalBullet"] = 0;
+                patched = true;
+            }
+            for (auto& [key, value] : j.items()) emptyMagazine(value);
+        } else if (j.is_array()) {
+            for (Json& value : j) emptyMagazine(value);
+        }
+    };
+    emptyMagazine(scene);
+    ASSERT_TRUE(patched) << "no GameController with totalBullet in the scene";
+    std::ofstream(scenePath) << scene.dump(1);
+
+    Json report = autoplay(data, 2, "3", {"--content", content, "--level", "4"});
+    ASSERT_TRUE(report.is_array());
+    ASSERT_EQ(report.size(), 2u);
+    EXPECT_EQ(report[0]["result"], "lose");
+    EXPECT_EQ(report[0]["shots"], 0);
+    EXPECT_EQ(report[1]["level"], report[0]["level"]);
+    EXPECT_EQ(storedPrefs(data).value("currentLevel", 0), 4);
+    std::vector<Json> events = analyticsLines(data);
+    ASSERT_GE(events.size(), 1u);
+    EXPECT_EQ(events[0]["event"], "LoseLevel4");
+}
+
+TEST(PlayThrough, TheSameSeedGivesTheSameReport) {
+    TempDir first, second;
+    Json a = autoplay(first, 4, "99");
+    Json b = autoplay(second, 4, "99");
+    ASSERT_TRUE(a.is_array());
+    EXPECT_EQ(a.size(), 4u);
+    EXPECT_EQ(readFile(first / "report.json"), readFile(second / "report.json"));
+}
+
+TEST(CommandLine, ABadFlagGivesExitTwoAndTheUsage) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"--no-such-flag"}, {"--levels", "many"},
+                                          {"--levels"}, {"--seed", "-1x"}}) {
+        e2e::RunResult r = runSlowshot(args);
+        SCOPED_TRACE(args[0]);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.err.find(args[0]), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("--autoplay"), std::string::npos) << "no usage text: " << r.err;
+    }
+}
+
+TEST(Save, ACorruptPrefsDbGivesAFreshSaveAndALogLine) {
+    TempDir data;
+    std::ofstream(data / "prefs.db") << std::string(4096, 'x');
+    Json report = autoplay(data, 1, "5");
+    ASSERT_TRUE(report.is_array());
+    EXPECT_EQ(report.size(), 1u);
+    EXPECT_EQ(report[0]["level"], 1);
+    std::string log = readFile(data / "slowshot.log");
+    EXPECT_NE(log.find("prefs.db"), std::string::npos) << log.substr(0, 2000);
+    bool keptAside = false;
+    for (const auto& entry : std::filesystem::directory_iterator(data.path()))
+        keptAside |= entry.path().filename().string().rfind("prefs.db.corrupt-", 0) == 0;
+    EXPECT_TRUE(keptAside) << "the broken save was not kept aside";
+}
+
+}  // namespace

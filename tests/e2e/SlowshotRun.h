@@ -1,0 +1,35 @@
+// Runs the slowshot executable as a player would start it, on a data folder of its own, and reads back
+// what it left: exit code, output, the report, the save and the analytics lines.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+/// A fresh temporary folder, removed with the object.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+/// Runs SLOWSHOT_EXE with `args` (each passed as one argument) headless, without audio device.
+RunResult runSlowshot(const std::vector<std::string>& args);
+
+/// The whole file, or empty when it cannot be read.
+std::string readFile(const std::string& path);
+
+}  // namespace e2e
