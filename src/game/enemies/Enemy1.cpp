@@ -1,0 +1,131 @@
+#include "game/enemies/Enemy1.h"
+
+#include <cmath>
+
+#include "engine/content/TypeBuilder.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/skeleton/Ragdoll2D.h"
+#include "engine/skeleton/SkeletonAnimation.h"
+#include "game/audio/SoundManager.h"
+#include "game/enemies/EnemyBullet.h"
+#include "game/flow/GameController.h"
+#include "game/player/PlayerController.h"
+
+namespace game {
+
+using engine::Log;
+using engine::Vec2;
+using engine::Vec3;
+
+void Enemy1::awake() {
+    playerObject = engine().findWithTag("Player");
+    engine::Entity* holder = engine().findWithTag("GameController");
+    gameController = holder ? holder->get<GameController>() : nullptr;
+    enemyAnimation = get<engine::SkeletonAnimation>();
+    ragdoll2D = get<engine::Ragdoll2D>();
+    bodyBox = get<engine::BoxCollider>();
+    isRemoveBodyBox = false;
+    if (!gameController) Log::error("Enemy1 '" + entity().name() + "': no GameController; kills are not counted");
+    if (!bodyBox) Log::error("Enemy1 '" + entity().name() + "': no BoxCollider");
+    if (!ragdoll2D) Log::error("Enemy1 '" + entity().name() + "': no Ragdoll2D; it will not collapse");
+}
+
+bool Enemy1::countKill() {
+    if (IsDead) return false;
+    if (gameController) gameController->killedEnemy += 1;
+    IsDead = true;
+    return true;
+}
+
+void Enemy1::onHitByBullet(Vec2 force, Vec2 bulletPos) {
+    if (!countKill()) return;
+    applyDeadEffect();
+    if (ragdoll2D)
+        if (engine::RigidBody* root = ragdoll2D->rootRigidBody()) root->setVelocity(force);
+    spawnBlood(bulletPos);
+    endSlowMotionIfLastInReach();
+    disableHitZones();
+}
+
+void Enemy1::onHitByMetalBall() {
+    if (!countKill()) return;
+    engine().destroy(&entity(), kRemoveDelay);
+    if (bodyBox) bodyBox->setEnabled(false);
+    spawnBlood(entity().position().xy());
+    endSlowMotionIfLastInReach();
+}
+
+void Enemy1::onHitByExplosion() {
+    if (!countKill()) return;
+    isRemoveBodyBox = true;
+    disableHitZones();
+}
+
+void Enemy1::update() {
+    if (!isRemoveBodyBox) return;
+    delayedTime -= engine().time().deltaTime;
+    if (delayedTime <= 0) {
+        isRemoveBodyBox = false;
+        applyDeadEffect();
+    }
+}
+
+void Enemy1::applyDeadEffect() {
+    if (bodyBox) bodyBox->setEnabled(false);
+    if (ragdoll2D) ragdoll2D->apply();
+    engine().destroy(&entity(), kRemoveDelay);
+}
+
+void Enemy1::shootBack() {
+    invoke("shoot", kShootBackDelay);
+    if (enemyAnimation) enemyAnimation->setAnimation(0, "shoot", false);
+}
+
+void Enemy1::shoot() {
+    if (!playerObject || !prepareToShootBack || IsDead) return;
+    prepareToShootBack = false;
+    Vec3 from = entity().position();
+    engine::Entity* shot = engine().instantiate(enemyBulletTemplate, from, 0);
+    if (!shot) {
+        Log::error("Enemy1 '" + entity().name() + "': no enemy bullet to fire (enemyBulletTemplate)");
+        return;
+    }
+    Vec3 v = playerObject->position() + Vec3{kAimAheadOfPlayer, 0, 0} - from;
+    Vec3 dir = v.normalized();
+    if (auto* bullet = shot->get<EnemyBullet>())
+        bullet->flyDirection = {dir.x, dir.y};
+    else
+        Log::error("Enemy1: the enemy bullet template '" + enemyBulletTemplate->name() + "' has no EnemyBullet");
+    shot->setRotation(std::atan2(v.y, v.x) * engine::kRadToDeg);
+    SoundManager::PlaySound("lazer_shoot", true);
+}
+
+void Enemy1::disableHitZones() {
+    for (engine::Entity* child : entity().children())
+        if (child->name() == "HeadShot" || child->name() == "BodyShot") child->setActive(false);
+}
+
+void Enemy1::spawnBlood(Vec2 position) {
+    if (!bloodTemplate) return;
+    if (!engine().instantiate(bloodTemplate, Vec3{position, 0}, 0, &entity()))
+        Log::error("Enemy1: the blood effect '" + bloodTemplate->name() + "' could not be placed");
+}
+
+void Enemy1::endSlowMotionIfLastInReach() {
+    PlayerController* player = playerObject ? playerObject->get<PlayerController>() : nullptr;
+    if (player && player->isAllEnemyDead()) player->setToNormalTime();
+}
+
+void Enemy1::registerType() {
+    engine::TypeBuilder<Enemy1>("Enemy1")
+        .field("delayedTime", &Enemy1::delayedTime)
+        .field("bloodTemplate", &Enemy1::bloodTemplate)
+        .field("enemyBulletTemplate", &Enemy1::enemyBulletTemplate)
+        .op("shoot", &Enemy1::shoot)
+        .op("shootBack", &Enemy1::shootBack);
+}
+
+}  // namespace game
