@@ -7,15 +7,24 @@
 #include "engine/core/Log.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/services/Services.h"
+#include "engine/ui/Grid.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/PositionTween.h"
 #include "engine/ui/SpriteWidget.h"
 #include "game/ads/AdManager.h"
 #include "game/audio/SoundManager.h"
+#include "game/enemies/Boss.h"
+#include "game/enemies/BossHPBar.h"
+#include "game/flow/BulletUI.h"
 #include "game/flow/GameConstant.h"
 #include "game/flow/NodeContainer.h"
 #include "game/flow/SmoothCamera.h"
 #include "game/player/PlayerController.h"
+#include "game/screens/LevelInfo.h"
+#include "game/screens/PanelCharacter.h"
+#include "game/screens/PanelGacha.h"
 #include "game/screens/ToastMessage.h"
+#include "game/screens/UIScaleAnimation.h"
 
 namespace game {
 
@@ -156,7 +165,68 @@ void GameController::assemble() {
 
     killedEnemy = 0;
     if (mainCamera) mainCamera->canFollow = false;
+    buildBulletStrip();
+    markLevelStrip();
+    showBossHPBar();
     SoundManager::PlayMusic("MainMenu");
+}
+
+// ---------------------------------------------------------------- ammunition strip
+
+void GameController::buildBulletStrip() {
+    bulletUIList.clear();
+    if (!bulletUIGrid || !bulletUITemplate) {
+        Log::error("GameController: bulletUIGrid or bulletUITemplate is not set; no ammunition strip");
+        return;
+    }
+    for (int i = 0; i < totalBullet; ++i) {
+        Entity* icon = engine().instantiate(bulletUITemplate, bulletUIGrid->position(), 0, bulletUIGrid.get());
+        if (!icon) {
+            Log::error("GameController: the ammunition icon '" + bulletUITemplate->name() + "' could not be built");
+            return;
+        }
+        bulletUIList.emplace_back(icon);
+    }
+    if (auto* grid = bulletUIGrid->get<engine::Grid>()) grid->reposition();
+}
+
+void GameController::shootBulletUI() {
+    size_t i = static_cast<size_t>(std::max(0, totalBullet - bulletLeft));
+    if (i < bulletUIList.size() && bulletUIList[i])
+        if (auto* icon = bulletUIList[i]->get<BulletUI>()) icon->removeBulletUI();
+    SoundManager::PlaySound("pistol_shoot", true);
+    bulletLeft -= 1;
+}
+
+void GameController::refillBullets() {
+    SoundManager::PlaySound("gun_reload", true);
+    bulletLeft = totalBullet;
+    for (const engine::Ref<Entity>& entry : bulletUIList)
+        if (entry)
+            if (auto* icon = entry->get<BulletUI>()) icon->refillBullet();
+}
+
+void GameController::slideBulletStrip(Vec3 from, Vec3 to) {
+    auto* tween = groupBulletUI ? groupBulletUI->get<engine::PositionTween>() : nullptr;
+    if (!tween) {
+        Log::error("GameController: groupBulletUI has no PositionTween; the ammunition strip cannot slide");
+        return;
+    }
+    tween->from = from;
+    tween->to = to;
+    tween->duration = kBulletStripSlide;
+    tween->playForward();
+    tween->resetToBeginning();
+}
+
+void GameController::bulletUIMoveIn() {
+    float x = btPause ? btPause->localPosition().x : 0;
+    slideBulletStrip(kBulletStripHidden, {x, kBulletStripHidden.y, 0});
+}
+
+void GameController::bulletUIMoveOut() {
+    float x = btPause ? btPause->localPosition().x : 0;
+    slideBulletStrip({x, kBulletStripHidden.y, 0}, kBulletStripHidden);
 }
 
 void GameController::initWorldMap(const TemplateList& segments, const TemplateList& bossArenas,
@@ -340,10 +410,173 @@ void GameController::showMenuUI() {
 
 void GameController::hideGamePlayUI() { setActive(gameplayUI, false, "gameplayUI"); }
 
+void GameController::showBossHPBar() {
+    const Boss* boss = nullptr;
+    engine().forEachComponent([&boss](engine::Component& c) {
+        if (!boss) boss = dynamic_cast<const Boss*>(&c);
+    });
+    if (!boss) return;
+    BossHPBar* bar = bossHPBar ? bossHPBar->get<BossHPBar>() : nullptr;
+    if (!bar) {
+        Log::error("GameController: bossHPBar has no BossHPBar; the boss's hit points are not shown");
+        return;
+    }
+    bar->totalHP = boss->totalHP;
+    bar->currentHP = boss->totalHP;
+    bossHPBar->setActive(true);
+}
+
+void GameController::decreaseBossHP(float dmg) {
+    BossHPBar* bar = bossHPBar ? bossHPBar->get<BossHPBar>() : nullptr;
+    if (bar)
+        bar->decreaseHP(dmg);
+    else
+        Log::error("GameController: bossHPBar has no BossHPBar; the hit is not shown");
+}
+
 void GameController::playBackGroundMusic() { SoundManager::PlayMusic("Map1Bg"); }
 
 void GameController::updateUI() {
     if (lblMoney) lblMoney->setText(std::to_string(GameConstant::getTotalMoney()));
+}
+
+GameController::CURRENT_SCENE GameController::currentScene() const {
+    auto shown = [](const engine::Ref<Entity>& e) { return e && e->activeInHierarchy(); };
+    if (shown(dialogWinGame)) return CURRENT_SCENE::WIN;
+    if (shown(dialogLoseGame)) return CURRENT_SCENE::LOSE;
+    if (shown(gameplayUI)) return CURRENT_SCENE::GAMEPLAY;
+    if (shown(panelGacha)) return CURRENT_SCENE::GACHA;
+    if (shown(panelCharacter)) return CURRENT_SCENE::OUTFIT;
+    return CURRENT_SCENE::HOME;
+}
+
+void GameController::markLevelStrip() {
+    int c = currentLevel % kStripLevels - 1;
+    for (int j = 0; j < static_cast<int>(levelUIList.size()) && j <= c; ++j) {
+        const engine::Ref<Entity>& icon = levelUIList[static_cast<size_t>(j)];
+        LevelInfo* info = icon ? icon->get<LevelInfo>() : nullptr;
+        if (!info) {
+            Log::error("GameController: level icon " + std::to_string(j) + " of levelUIList has no LevelInfo");
+            continue;
+        }
+        if (j < c)
+            info->isBossLevel ? info->passedBoss() : info->passedNormal();
+        else
+            info->isBossLevel ? info->currentBoss() : info->currentNormal();
+    }
+}
+
+void GameController::openSetting() {
+    SoundManager::PlaySound("metalClick", true);
+    if (panelSetting)
+        panelSetting->open();
+    else
+        Log::error("GameController: panelSetting is not set");
+}
+
+void GameController::closeSetting() {
+    SoundManager::PlaySound("metalClick", true);
+    if (panelSetting) panelSetting->close();
+}
+
+void GameController::slidePanelIn(Entity* panel) {
+    auto* tween = panel ? panel->get<engine::PositionTween>() : nullptr;
+    if (!tween) {
+        Log::error("GameController: the panel has no PositionTween to slide with");
+        return;
+    }
+    tween->playForward();
+    tween->resetToBeginning();
+    // A hide left by a slide-out that this one interrupts must not fire.
+    tween->finished().clear();
+}
+
+void GameController::slidePanelOut(Entity* panel, const std::string& hideOperation) {
+    auto* tween = panel ? panel->get<engine::PositionTween>() : nullptr;
+    if (!tween) {
+        Log::error("GameController: the panel has no PositionTween to slide with");
+        return;
+    }
+    engine::Ref<GameController> self(this);
+    tween->finished().add(hideOperation, [self, hideOperation] {
+        if (GameController* c = self.get()) c->callOperation(hideOperation);
+    });
+    tween->playReverse();
+    tween->resetToBeginning();
+}
+
+void GameController::openCharacterPanel() {
+    SoundManager::PlaySound("metalClick", true);
+    setActive(panelCharacter, true, "panelCharacter");
+    slidePanelIn(panelCharacter.get());
+    if (auto* panel = panelCharacter ? panelCharacter->get<PanelCharacter>() : nullptr)
+        panel->updateUI();
+    else
+        Log::error("GameController: no PanelCharacter on panelCharacter");
+}
+
+void GameController::closeCharacterPanel() {
+    SoundManager::PlaySound("metalClick", true);
+    slidePanelOut(panelCharacter.get(), "hideCharacterPanel");
+}
+
+void GameController::openGachaPanel() {
+    SoundManager::PlaySound("metalClick", true);
+    setActive(panelGacha, true, "panelGacha");
+    if (auto* panel = panelGacha ? panelGacha->get<PanelGacha>() : nullptr)
+        panel->updateUI();
+    else
+        Log::error("GameController: no PanelGacha on panelGacha");
+    slidePanelIn(panelGacha.get());
+}
+
+void GameController::closeGachaPanel() {
+    SoundManager::PlaySound("metalClick", true);
+    slidePanelOut(panelGacha.get(), "hideGachaPanel");
+}
+
+void GameController::openGuns() {
+    setActive(panelCharacter, true, "panelCharacter");
+    auto* tween = panelCharacter ? panelCharacter->get<engine::PositionTween>() : nullptr;
+    if (tween) {
+        tween->playForward();
+        tween->resetToBeginning();
+    }
+}
+
+void GameController::closeGuns() { setActive(panelCharacter, false, "panelCharacter"); }
+
+void GameController::hideCharacterPanel() { setActive(panelCharacter, false, "panelCharacter"); }
+
+void GameController::hideGachaPanel() { setActive(panelGacha, false, "panelGacha"); }
+
+void GameController::showGachaFreeTicketAds() {
+    SoundManager::PlaySound("metalClick", true);
+    if (!engine::Services::ads().isRewardedVideoAvailable()) {
+        showToast("No ad available");
+        return;
+    }
+    Entity* holder = engine().findWithTag("AdManager");
+    AdManager* ads = holder ? holder->get<AdManager>() : nullptr;
+    if (!ads) {
+        Log::error("GameController: no AdManager on an entity tagged AdManager; no free ticket offered");
+        return;
+    }
+    ads->ShowRewardAd(AdManager::REWARD_AD_PLACEMENT::GACHA, AdManager::REWARD_TYPE::TICKET);
+}
+
+void GameController::showToast(const std::string& content) {
+    if (toastMessage)
+        toastMessage->show(content);
+    else
+        Log::error("GameController: toastMessage is not set; \"" + content + "\" not shown");
+}
+
+void GameController::reInitPlayer() {
+    if (!playerController) return;  // reported by assembly
+    playerController->init();
+    // The new skeleton starts in its setup pose; the home menu shows the character standing.
+    if (!isStartGame) playerController->animIdle();
 }
 
 // ---------------------------------------------------------------- content
@@ -368,6 +601,10 @@ void GameController::registerType() {
         .field("bossHPBar", &GameController::bossHPBar)
         .field("mainCamera", &GameController::mainCamera)
         .field("totalBullet", &GameController::totalBullet)
+        .field("bulletUIGrid", &GameController::bulletUIGrid)
+        .field("bulletUITemplate", &GameController::bulletUITemplate)
+        .field("groupBulletUI", &GameController::groupBulletUI)
+        .field("btPause", &GameController::btPause)
         .field("minDistance", &GameController::minDistance)
         .field("menuUI", &GameController::menuUI)
         .field("gameplayUI", &GameController::gameplayUI)
@@ -375,6 +612,21 @@ void GameController::registerType() {
         .field("dialogLoseGame", &GameController::dialogLoseGame)
         .field("lblMoney", &GameController::lblMoney)
         .field("toastMessage", &GameController::toastMessage)
+        .field("panelSetting", &GameController::panelSetting)
+        .field("panelCharacter", &GameController::panelCharacter)
+        .field("panelGacha", &GameController::panelGacha)
+        .field("levelUIList", &GameController::levelUIList)
+        .op("openSetting", &GameController::openSetting)
+        .op("closeSetting", &GameController::closeSetting)
+        .op("openCharacterPanel", &GameController::openCharacterPanel)
+        .op("closeCharacterPanel", &GameController::closeCharacterPanel)
+        .op("openGachaPanel", &GameController::openGachaPanel)
+        .op("closeGachaPanel", &GameController::closeGachaPanel)
+        .op("openGuns", &GameController::openGuns)
+        .op("closeGuns", &GameController::closeGuns)
+        .op("hideCharacterPanel", &GameController::hideCharacterPanel)
+        .op("hideGachaPanel", &GameController::hideGachaPanel)
+        .op("showGachaFreeTicketAds", &GameController::showGachaFreeTicketAds)
         .op("startGame", &GameController::startGame)
         .op("restart", &GameController::restart)
         .op("skipLevel", &GameController::skipLevel)

@@ -28,6 +28,7 @@ namespace game {
 class PlayerController;
 class SmoothCamera;
 class ToastMessage;
+class UIScaleAnimation;
 
 class GameController : public engine::Component {
   public:
@@ -93,6 +94,18 @@ class GameController : public engine::Component {
     engine::Ref<SmoothCamera> mainCamera;
     /// Bullets per magazine.
     int totalBullet = 7;
+    /// Parent of the ammunition icons; its grid lays them out.
+    engine::Ref<engine::Entity> bulletUIGrid;
+    /// One ammunition icon; carries a BulletUI.
+    engine::TemplateRef bulletUITemplate;
+    /// The strip as a whole; its position tween slides it in and out.
+    engine::Ref<engine::Entity> groupBulletUI;
+    /// A gameplay button; its local x is where the strip comes to rest.
+    engine::Ref<engine::Entity> btPause;
+    /// Local position of the strip off screen, UI units.
+    static constexpr engine::Vec3 kBulletStripHidden{-600, 250, 0};
+    /// Seconds the strip takes to slide in or out.
+    static constexpr float kBulletStripSlide = 0.5f;
 
     // ---- Run loop ----
     /// Default of `minDistance`: far above float rounding, well below the shortest leg in content (about 1).
@@ -114,6 +127,21 @@ class GameController : public engine::Component {
     engine::Ref<engine::Label> lblMoney;
     /// Short messages ("No ad available").
     engine::Ref<ToastMessage> toastMessage;
+    /// The settings dialog, popped open and closed over any screen.
+    engine::Ref<UIScaleAnimation> panelSetting;
+    /// The character panel (a PanelCharacter and a PositionTween that slides it).
+    engine::Ref<engine::Entity> panelCharacter;
+    /// The gacha panel (a PanelGacha and a PositionTween that slides it).
+    engine::Ref<engine::Entity> panelGacha;
+    /// The world-map strip's level icons (each with a LevelInfo), in strip order.
+    std::vector<engine::Ref<engine::Entity>> levelUIList;
+
+    /// The screens; which one shows follows from the UI entities that are active.
+    enum class CURRENT_SCENE { HOME = 0, GACHA = 1, OUTFIT = 2, WIN = 3, LOSE = 4, GAMEPLAY = 5 };
+    /// The screen showing now: a result panel over the gameplay, a panel over the home menu.
+    CURRENT_SCENE currentScene() const;
+    /// Levels on the world-map strip; the strip's marks repeat every this many levels.
+    static constexpr int kStripLevels = 22;
 
     // ---- Set by assembly ----
     /// The level being played (1 for a stored level beyond the last world).
@@ -130,6 +158,8 @@ class GameController : public engine::Component {
     engine::Ref<PlayerController> playerController;
     /// Bullets left in the magazine.
     int bulletLeft = 0;
+    /// The ammunition icons in creation order; icon i is emptied by shot i of a magazine.
+    std::vector<engine::Ref<engine::Entity>> bulletUIList;
     /// The level root, the entity named "MapObjects"; everything assembly places goes under it.
     engine::Ref<engine::Entity> parentEntity;
     /// The background decoration placed for this level.
@@ -169,6 +199,44 @@ class GameController : public engine::Component {
     void playBackGroundMusic();
     /// Shows the stored money on `lblMoney`.
     void updateUI();
+    /// A bullet was fired: the next icon empties, "pistol_shoot" plays, `bulletLeft` drops by one.
+    void shootBulletUI();
+    /// Reload: "gun_reload" plays, the magazine and every icon are full again.
+    void refillBullets();
+    /// Slides the strip in from off screen to the pause button's x, restarting the slide.
+    void bulletUIMoveIn();
+    /// Slides the strip out from the pause button's x to off screen, restarting the slide.
+    void bulletUIMoveOut();
+    /// Takes `dmg` off the boss health bar on `bossHPBar`.
+    void decreaseBossHP(float dmg);
+    /// "metalClick"; pops the settings dialog open.
+    void openSetting();
+    /// "metalClick"; pops the settings dialog closed.
+    void closeSetting();
+    /// "metalClick"; activates and slides in the character panel, then refreshes it.
+    void openCharacterPanel();
+    /// "metalClick"; slides the character panel out and deactivates it when the slide ends.
+    void closeCharacterPanel();
+    /// "metalClick"; activates the gacha panel, refreshes it, then slides it in.
+    void openGachaPanel();
+    /// "metalClick"; slides the gacha panel out and deactivates it when the slide ends.
+    void closeGachaPanel();
+    /// Activates the character panel and slides it in: no sound, no refresh.
+    void openGuns();
+    /// Deactivates the character panel at once.
+    void closeGuns();
+    /// Deactivates the character panel (the end of its slide-out).
+    void hideCharacterPanel();
+    /// Deactivates the gacha panel (the end of its slide-out).
+    void hideGachaPanel();
+    /// "metalClick"; offers a rewarded video worth one ticket, or the toast "No ad available".
+    void showGachaFreeTicketAds();
+    /// Shows `content` on the toast.
+    void showToast(const std::string& content);
+    /// Dresses the player in the equipped character again.
+    void reInitPlayer();
+    /// Marks the world-map strip for `currentLevel`: icons before the level's place passed, its own current.
+    void markLevelStrip();
 
     /// The three lists of world `w` (0 … 9): segments, boss arenas, decorations.
     const TemplateList& segmentTemplatesOf(int w) const;
@@ -195,9 +263,17 @@ class GameController : public engine::Component {
     engine::TemplateRef draw(const TemplateList& list, int low, std::string_view what);
     /// World position of the end point of `segment`; its own position (with a log line) when it has none.
     engine::Vec3 endPointOf(const engine::Entity& segment);
+    /// Builds `totalBullet` icons under `bulletUIGrid` and lays them out.
+    void buildBulletStrip();
+    /// Restarts the strip's tween from `from` to `to`.
+    void slideBulletStrip(engine::Vec3 from, engine::Vec3 to);
     void placeAtMarkers(std::string_view tag, const TemplateList& templates, std::string_view what);
     void setNormalTime();
+    void slidePanelIn(engine::Entity* panel);
+    void slidePanelOut(engine::Entity* panel, const std::string& hideOperation);
     void logOutcome(std::string_view prefix);
+    /// Fills the boss health bar from the scene's boss and shows it; nothing when there is no boss.
+    void showBossHPBar();
 
     bool hasOutcome_ = false;
 };

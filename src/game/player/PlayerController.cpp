@@ -5,12 +5,21 @@
 #include "engine/content/TypeBuilder.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/render/PolylineRenderer.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/skeleton/Ragdoll2D.h"
+#include "engine/skeleton/Bone.h"
 #include "engine/skeleton/SkeletonAnimation.h"
+#include "game/audio/SoundManager.h"
+#include "game/enemies/Enemy1.h"
 #include "game/flow/GameConstant.h"
 #include "game/flow/GameController.h"
+#include "game/player/EnemyInRangeCheck.h"
 #include "game/player/MathParabola.h"
+#include "game/player/PlayerBullet.h"
+#include "game/player/ReflectRays.h"
 
 namespace game {
 
@@ -163,6 +172,128 @@ void PlayerController::changePlayerAction(Node& current, Node& next) {
             animJumpLookdown();
             break;
     }
+    applyAction(current);
+}
+
+// ---------------------------------------------------------------- shooting phase
+
+ReflectRays* PlayerController::aimLine() const { return aimLazer ? aimLazer->get<ReflectRays>() : nullptr; }
+
+void PlayerController::applyAction(Node& current) {
+    using ACTION = Node::ACTION_TYPE;
+    engine::Time& time = engine().time();
+    if (current.actionType == ACTION::START_SHOOT) {
+        time.timeScale = slowMotionTimeScale;
+        time.fixedDeltaTime *= slowMotionTimeScale;
+        SoundManager::PlaySound("slow_time", true);
+        if (gameController) gameController->bulletUIMoveIn();
+        if (aimRotation) aimRotation->setRotation(current.startDegree);
+        if (playerSkeletonAnim)
+            playerSkeletonAnim->addLocalPoseHook(this, [this](engine::SkeletonAnimation& a) { aimBoneUpdate(a); });
+        startAiming = true;
+        if (ReflectRays* line = aimLine()) line->active();
+        return;
+    }
+    if (current.actionType != ACTION::NONE && current.actionType != ACTION::END_SHOOT) return;
+    bool endShoot = current.actionType == ACTION::END_SHOOT;
+    setToNormalTime();
+    if (endShoot && !isAllEnemyDead()) {
+        // Copied: a shoot-back may change the tracker's list (nothing does today, but the loop must not care).
+        std::vector<engine::Ref<engine::Entity>> inReach = enemyInRangeCheck->enemyInRangeList;
+        for (const engine::Ref<engine::Entity>& listed : inReach) {
+            Enemy1* enemy = listed ? listed->get<Enemy1>() : nullptr;
+            if (!enemy || enemy->IsDead) continue;
+            enemy->prepareToShootBack = true;
+            enemy->shootBack();
+        }
+    }
+    if (endShoot && gameController) gameController->bulletUIMoveOut();
+    if (playerSkeletonAnim) playerSkeletonAnim->removeLocalPoseHook(this);
+    if (gameController && gameController->bulletLeft <= 0) {
+        animReload();
+        gameController->refillBullets();
+    }
+}
+
+void PlayerController::setToNormalTime() {
+    if (ReflectRays* line = aimLine()) line->deactive();
+    engine::Time& time = engine().time();
+    time.timeScale = 1;
+    time.fixedDeltaTime = defaultFixedDeltaTime;
+    if (startAiming) {
+        startAiming = false;
+        SoundManager::PlaySound("normal_time", true);
+    }
+}
+
+bool PlayerController::isAllEnemyDead() const {
+    return !enemyInRangeCheck || enemyInRangeCheck->isAllEnemyDead();
+}
+
+void PlayerController::update() {
+    if (IsDead) {
+        if (startAiming) {
+            engine().time().timeScale = 1;
+            startAiming = false;
+            if (aimLazer)
+                if (auto* polyline = aimLazer->get<engine::PolylineRenderer>()) polyline->setEnabled(false);
+        }
+        return;
+    }
+    if (!startAiming) return;
+    float dt = engine().time().deltaTime;
+    countShootDelay += dt;
+    if (aimRotation && currentNode && currentNode->actionTime != 0) {
+        float sweep = (currentNode->endDegree - currentNode->startDegree) * dt / currentNode->actionTime;
+        aimRotation->setLocalRotation(aimRotation->localRotation() + sweep);
+    }
+    if (ReflectRays* line = aimLine(); line && aimRotation && aimPoint) {
+        line->startPoint = aimRotation->position().xy();
+        line->direction = aimPoint->position().xy();
+    }
+    auto* input = engine().findSystem<engine::Input>();
+    if (input && input->pressBegan() && countShootDelay >= shootDelay) {
+        countShootDelay = 0;
+        shootBullet();
+    }
+}
+
+void PlayerController::shootBullet() {
+    if (IsDead || !gameController || gameController->bulletLeft < 1) return;
+    if (playerSkeletonAnim) playerSkeletonAnim->setAnimation(1, "Shoot", false);
+    if (!gunNose || !aimRotation || !aimPoint) {
+        Log::error("PlayerController: cannot shoot without the Gun bone, aimRotation and aimPoint");
+        return;
+    }
+    Vec2 muzzle = playerSkeletonAnim->boneWorldPosition(*gunNose);
+    engine::Entity* shot =
+        engine().instantiate(bulletTemplate, Vec3{muzzle, 0}, aimRotation->rotation());
+    if (!shot) {
+        Log::error("PlayerController: no bullet to fire (bulletTemplate)");
+        return;
+    }
+    Vec3 dir = (aimPoint->position() - aimRotation->position()).normalized();
+    if (auto* bullet = shot->get<PlayerBullet>())
+        bullet->fly({dir.x, dir.y});
+    else
+        Log::error("PlayerController: the bullet template '" + bulletTemplate->name() + "' has no PlayerBullet");
+    gameController->shootBulletUI();
+}
+
+void PlayerController::aimBoneUpdate(engine::SkeletonAnimation& animated) {
+    if (!aimPoint || !gunHand) return;
+    Vec3 aimWorld = aimPoint->position();
+    Vec2 p = animated.worldToSkeleton(aimWorld.xy());
+    float dt = engine().time().deltaTime;
+    Vec2 hand = gunHand->skeletonPosition();
+    Vec2 d = p - hand;
+    float m = d.length();
+    float step = std::min(m, kAimBoneSpeed * dt);
+    gunHand->setSkeletonPosition(m < kAimBoneSnap ? p : hand + d.normalized() * step);
+    if (faceIK && aimWorld.x >= 1 && aimWorld.y >= 1) {
+        Vec2 face = faceIK->skeletonPosition();
+        faceIK->setSkeletonPosition(face + (p - face).normalized() * step);
+    }
 }
 
 void PlayerController::playerDead() {
@@ -189,7 +320,10 @@ void PlayerController::registerType() {
         .field("aimPoint", &PlayerController::aimPoint)
         .field("shootDelay", &PlayerController::shootDelay)
         .field("bulletTemplate", &PlayerController::bulletTemplate)
-        .field("slowMotionTimeScale", &PlayerController::slowMotionTimeScale);
+        .field("slowMotionTimeScale", &PlayerController::slowMotionTimeScale)
+        .field("enemyInRangeCheck", &PlayerController::enemyInRangeCheck)
+        .op("shootBullet", &PlayerController::shootBullet)
+        .op("setToNormalTime", &PlayerController::setToNormalTime);
 }
 
 }  // namespace game

@@ -26,7 +26,9 @@ class SkeletonData;
 
 namespace game {
 
+class EnemyInRangeCheck;
 class GameController;
+class ReflectRays;
 
 class PlayerController : public engine::Component {
   public:
@@ -102,6 +104,12 @@ class PlayerController : public engine::Component {
     float slowMotionTimeScale = kSlowMotionTimeScale;
     /// Fixed physics step outside shooting phases, seconds; reset at creation.
     float defaultFixedDeltaTime = kDefaultFixedDeltaTime;
+    /// The tracker of enemies within reach.
+    engine::Ref<EnemyInRangeCheck> enemyInRangeCheck;
+    /// Fastest the gun hand and face follow the aim point, skeleton units per second of game time.
+    static constexpr float kAimBoneSpeed = 4.0f;
+    /// Closer than this the gun hand snaps onto the aim point, skeleton units.
+    static constexpr float kAimBoneSnap = 0.1f;
 
     /// Dresses the entity as the equipped character: its skeleton and a fresh ragdoll. Sets no animation.
     void init();
@@ -136,6 +144,20 @@ class PlayerController : public engine::Component {
     void changePlayerAction(Node& current, Node& next);
     /// Kills the player: the body collider goes, the ragdoll takes over, and the level is lost.
     void playerDead();
+    /// Ends slow motion: the aim line hides, time scale 1 and the default fixed step; "normal_time" plays
+    /// only when a shooting phase was running.
+    void setToNormalTime();
+    /// True when no enemy in reach is alive (see EnemyInRangeCheck); true without a tracker.
+    bool isAllEnemyDead() const;
+    /// Fires one bullet from the gun bone along the aim and counts it off the strip; nothing when dead or
+    /// out of bullets.
+    void shootBullet();
+    /// The local-pose hook while aiming: moves the gun hand (and, above x ≥ 1 and y ≥ 1, the face) toward
+    /// the aim point at `kAimBoneSpeed`, in skeleton space.
+    void aimBoneUpdate(engine::SkeletonAnimation& animated);
+
+    /// While aiming: the shot delay counts, the aim sweeps, the aim line follows, a tap fires.
+    void update() override;
 
     void awake() override;
 
@@ -145,6 +167,10 @@ class PlayerController : public engine::Component {
   private:
     /// Sets the playback speed, then `name` on `track`; nothing without a skeleton (reported by `init`).
     void play(float speed, int track, const std::string& name, bool loop);
+    /// The action half of `changePlayerAction`: starts or ends a shooting phase.
+    void applyAction(Node& current);
+    /// The aim line's component on `aimLazer`, or null.
+    ReflectRays* aimLine() const;
 };
 
 }  // namespace game
