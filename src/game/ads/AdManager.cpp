@@ -7,6 +7,7 @@
 #include "engine/services/Services.h"
 #include "game/flow/GameConstant.h"
 #include "game/flow/GameController.h"
+#include "game/screens/PanelGacha.h"
 
 namespace game {
 
@@ -70,9 +71,15 @@ void AdManager::RewardedVideoAdClosedEvent() { engine::Audio::in(engine()).setVo
 void AdManager::RewardedVideoAdRewardedEvent(const engine::AdPlacement&) {
     Log::info("RewardedVideoAdRewardedEvent ");
     switch (rewardType) {
-        case REWARD_TYPE::TICKET:
+        case REWARD_TYPE::TICKET: {
             GameConstant::addTicket(1);
+            engine::Entity* holder = engine().findWithTag("GameController");
+            GameController* controller = holder ? holder->get<GameController>() : nullptr;
+            engine::Entity* panel = controller ? controller->panelGacha.get() : nullptr;
+            if (panel && panel->activeInHierarchy())
+                if (auto* gacha = panel->get<PanelGacha>()) gacha->updateUI();
             break;
+        }
         case REWARD_TYPE::SKIPLEVEL: {
             engine::Entity* holder = engine().findWithTag("GameController");
             if (GameController* controller = holder ? holder->get<GameController>() : nullptr)

@@ -1,0 +1,37 @@
+// The purchase confirmation of the character panel: shows the price and, on yes, pays it and adds the
+// character to the owned list.
+#pragma once
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+class Label;
+}
+
+namespace game {
+
+class CharacterConfirmDialog : public engine::Component {
+  public:
+    /// The price being asked.
+    engine::Ref<engine::Label> lblPrice;
+    /// Price of the pending purchase, money.
+    int currentPrice = 0;
+    /// Id of the character being bought.
+    int currentCharID = 0;
+
+    /// Fills in the price and character and pops the dialog open.
+    void show(int price, int charID);
+    /// Buys when the money covers the price ("Purchase Successfully"), else "Need More Money"; closes.
+    void clickYes();
+    /// Closes without buying.
+    void clickNo();
+
+    /// Registers the class and its content fields with the content loader.
+    static void registerType();
+
+  private:
+    void close();
+};
+
+}  // namespace game

@@ -1,0 +1,67 @@
+#include "game/screens/PanelSetting.h"
+
+#include "engine/content/TypeBuilder.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Toggle.h"
+#include "game/audio/SoundManager.h"
+#include "game/flow/GameConstant.h"
+
+namespace game {
+
+namespace {
+
+/// The switch's value; off (logged) when the scene left it unset.
+bool valueOf(const engine::Ref<engine::Toggle>& toggle, const char* field) {
+    if (toggle) return toggle->isOn();
+    engine::Log::error(std::string("PanelSetting: ") + field + " is not set");
+    return false;
+}
+
+void show(const engine::Ref<engine::Toggle>& toggle, bool on) {
+    // Without notifying: the stored value is already the shown one, and opening the dialog must not click.
+    if (toggle) toggle->setIsOnWithoutNotify(on);
+}
+
+}  // namespace
+
+void PanelSetting::init() {
+    show(soundToggle, GameConstant::isSoundOn());
+    show(musicToggle, GameConstant::isMusicOn());
+    show(vibrateToggle, GameConstant::isVibrateOn());
+}
+
+void PanelSetting::changeSoundState() {
+    if (valueOf(soundToggle, "soundToggle")) {
+        GameConstant::setSound(true);
+        SoundManager::SetSoundMuted(false);
+    } else {
+        GameConstant::setSound(false);
+        SoundManager::StopAllPausableSounds();
+    }
+    SoundManager::PlaySound("metalClick", true);
+}
+
+void PanelSetting::changeMusicState() {
+    bool on = valueOf(musicToggle, "musicToggle");
+    GameConstant::setMusic(on);
+    SoundManager::SetMusicMuted(!on);
+    SoundManager::PlaySound("metalClick", true);
+}
+
+void PanelSetting::changeVibrateState() {
+    GameConstant::setVibrate(valueOf(vibrateToggle, "vibrateToggle"));
+    SoundManager::PlaySound("metalClick", true);
+}
+
+void PanelSetting::registerType() {
+    engine::TypeBuilder<PanelSetting>("PanelSetting")
+        .field("vibrateToggle", &PanelSetting::vibrateToggle)
+        .field("soundToggle", &PanelSetting::soundToggle)
+        .field("musicToggle", &PanelSetting::musicToggle)
+        .op("init", &PanelSetting::init)
+        .op("changeSoundState", &PanelSetting::changeSoundState)
+        .op("changeMusicState", &PanelSetting::changeMusicState)
+        .op("changeVibrateState", &PanelSetting::changeVibrateState);
+}
+
+}  // namespace game
