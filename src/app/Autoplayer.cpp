@@ -15,6 +15,7 @@
 #include "engine/ui/UISystem.h"
 #include "engine/ui/Widget.h"
 #include "game/flow/GameController.h"
+#include "game/hazards/SwitchTrigger.h"
 
 namespace app {
 
@@ -48,12 +49,6 @@ bool isStanding(const Entity& enemy) {
     return body && body->isActiveAndEnabled();
 }
 
-bool hasComponentNamed(const Entity& e, std::string_view name) {
-    for (const auto& c : e.components())
-        if (c && c->isActiveAndEnabled() && c->type().name == name) return true;
-    return false;
-}
-
 struct Shape {
     Entity* target;
     Vec2 lo, hi;
@@ -80,17 +75,18 @@ Entity* Autoplayer::firstTarget(engine::Engine& engine, const std::vector<engine
     }
     for (Entity* box : engine.findAllWithTag("GasBox")) {
         Vec2 p{box->position().x, box->position().y};
+        // Measured to the nearest point of the enemy's body, wherever its origin sits.
         bool beside = std::any_of(standing.begin(), standing.end(), [&](const Entity* e) {
-            return std::hypot(e->position().x - p.x, e->position().y - p.y) <= kGasBoxReach;
+            auto [lo, hi] = e->get<engine::Collider>()->bounds();
+            float dx = std::max({lo.x - p.x, 0.0f, p.x - hi.x}), dy = std::max({lo.y - p.y, 0.0f, p.y - hi.y});
+            return std::hypot(dx, dy) <= kGasBoxReach;
         });
         if (beside) addColliders(shapes, box, *box);
     }
+    // A lever that has been shot shows it: it stays flipped.
     engine.forEachComponent([&](engine::Component& c) {
-        Entity& e = c.entity();
-        if (c.type().name != "SwitchTrigger" || !e.activeInHierarchy()) return;
-        bool used = std::any_of(usedSwitches_.begin(), usedSwitches_.end(),
-                                [&](const engine::Ref<Entity>& s) { return s.get() == &e; });
-        if (!used && hasComponentNamed(e, "SwitchTrigger")) addColliders(shapes, &e, e);
+        auto* lever = dynamic_cast<game::SwitchTrigger*>(&c);
+        if (lever && !lever->isTrigger && lever->isActiveAndEnabled()) addColliders(shapes, &c.entity(), c.entity());
     });
     if (shapes.empty()) return nullptr;
 
@@ -184,22 +180,12 @@ void Autoplayer::beginFrame(engine::Engine& engine) {
     Entity* lazer = engine.findWithTag("Lazer");
     const engine::PolylineRenderer* line = lazer ? lazer->get<engine::PolylineRenderer>() : nullptr;
     if (!line || !line->isActiveAndEnabled() || line->points.size() < 2) return;
-    // A shot already flying at its target gets to land before that target is aimed at again; a switch
-    // that took a shot has flipped.
-    if (lastAimedAt_) {
-        bool flying = engine.findWithTag("Bullet") != nullptr;
-        if (flying) {
-            sawShot_ = true;
-        } else {
-            if (sawShot_ && hasComponentNamed(*lastAimedAt_, "SwitchTrigger")) usedSwitches_.push_back(lastAimedAt_);
-            lastAimedAt_ = {};
-        }
-    }
+    // A shot already flying at its target gets to land before that target is aimed at again.
+    if (lastAimedAt_ && engine.findWithTag("Bullet") == nullptr) lastAimedAt_ = {};
     Entity* target = firstTarget(engine, line->points);
     if (!target || target == lastAimedAt_.get()) return;
     tap(engine, *input);
     lastAimedAt_ = engine::Ref<Entity>(target);
-    sawShot_ = false;
 }
 
 }  // namespace app

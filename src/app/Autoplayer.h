@@ -26,8 +26,8 @@ class Autoplayer : public engine::System {
     static constexpr int kOrder = engine::Input::kOrder - 100;
     int order() const override { return kOrder; }
 
-    /// How far from a living enemy a gas box still counts as beside it, world units: the blast of the
-    /// content's gas boxes reaches about this far.
+    /// How far from a living enemy's body a gas box still counts as beside it, world units: the blast of
+    /// the content's gas boxes reaches about this far.
     static constexpr float kGasBoxReach = 3.0f;
     /// Frames to wait after pressing a menu or panel button before pressing another one: enough for the
     /// press to be released and the screen to change.
@@ -51,10 +51,6 @@ class Autoplayer : public engine::System {
     int buttonPause_ = 0;
     /// What the last tap aimed at; it is not aimed at again while that shot's bullet is still flying.
     engine::Ref<engine::Entity> lastAimedAt_;
-    /// A bullet was seen flying since the last tap.
-    bool sawShot_ = false;
-    /// Switches already shot at: a lever flips once.
-    std::vector<engine::Ref<engine::Entity>> usedSwitches_;
 };
 
 }  // namespace app
