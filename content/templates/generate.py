@@ -28,6 +28,8 @@ AIM_PIVOT = (0.3, 1.3)
 # Where a shot aims at an enemy: the middle of its body zone above its feet, for a boss scaled 1.5.
 ENEMY_AIM_HEIGHT = 1.0
 BOSS_AIM_HEIGHT = 1.5
+# Arrow speed, world units per game second: an arrow lives 0.5 s, so it reaches 12 units, past any row.
+ARROW_SPEED = 24.0
 # Crossings closer than one shot delay still leave time: an enemy's body spans a few degrees, so the aim
 # rests on it for a while around the moment of crossing.
 CROSSING_SPACING = 0.42
@@ -73,6 +75,8 @@ class Segment:
         self.nodes = []  # dicts: id, x, y, anim, action, fields
         self.enemies = []  # (x, y, facesRight, isBoss)
         self.end_point = None
+        self.aims = []  # (x, y) of switches and gas boxes the aim sweep must cross
+        self.victims = set()  # (x, y) of enemies a hazard kills: the sweep aims at the hazard instead
 
     # ---- geometry (positions are of the segment's local space, y the top surface) ----
     def _block(self, name, cx, cy, w, h, rotation=0.0, sprite="platform", order=0, solid=True, color=None):
@@ -110,12 +114,101 @@ class Segment:
     def crate(self, x, y, size=0.8):
         self._block("Crate", x, y + size / 2, size, size, sprite="crate", order=1, solid=True, color="#ffffff")
 
+    def mirror(self, x0, y0, x1, y1, thick=0.22):
+        """A reflective plate from (x0, y0) to (x1, y1): bullets and the aim line bounce off it."""
+        a = math.atan2(y1 - y0, x1 - x0)
+        e = {"name": "Mirror", "tag": "ReflectObjects", "layer": "Reflect",
+             "position": [r((x0 + x1) / 2), r((y0 + y1) / 2)], "rotation": r(math.degrees(a)),
+             "components": [
+                 {"type": "SpriteRenderer", "sprite": "reflector", "size": [r(math.hypot(x1 - x0, y1 - y0)), thick],
+                  "color": "#ffffff", "sortingOrder": 3},
+                 {"type": "BoxCollider", "size": [r(math.hypot(x1 - x0, y1 - y0)), thick]}]}
+        self.children.append(e)
+
     def lift(self, x, y0, y1):
         """A lift shaft: two rails and the car at the top, where the ride ends."""
         for dx in (-0.55, 0.55):
             self._block("Rail", x + dx, (y0 + y1) / 2 + 1.0, 0.12, y1 - y0 + 2.0, sprite="white", order=-1,
                         solid=False, color="#5a5f73")
         self._block("LiftCar", x, y1 - 0.15, 1.3, 0.3, order=1)
+
+    # ---- hazards (templates/hazards/*; ids are unique within the segment) ----
+    def victim(self, x, y):
+        """An enemy placed for a hazard to kill."""
+        self.enemies.append((x, y, False, False))
+        self.victims.add((x, y))
+
+    def gas_box(self, x, y):
+        """A gas box standing on the ground at (x, y); its blast reaches about 1.3 around its foot."""
+        self.children.append({"name": "GasBox", "tag": "GasBox", "layer": "Hazard", "position": [r(x), r(y + 0.4)],
+                              "components": [
+                                  {"type": "SpriteRenderer", "sprite": "gasBox", "size": [0.8, 0.8], "color": "#ffffff",
+                                   "sortingOrder": 2},
+                                  {"type": "BoxCollider", "isTrigger": True, "size": [0.8, 0.8]},
+                                  {"type": "GasBox", "explosionRange": "templates/hazards/Blast",
+                                   "effectExplosion": "templates/effects/Explosion"}]})
+
+    def lever(self, x, y, item, ground):
+        """A switch on a post standing on `ground`, its lever at (x, y); returns the lever's id."""
+        k = len(self.children)
+        lever_id = "lever%d" % k
+        self._block("SwitchPost", x, (ground + y) / 2, 0.14, y - ground, sprite="white", order=1, solid=False,
+                    color="#5a5f73")
+        self.children.append({"name": "Switch", "position": [r(x), r(y)], "components": [
+            {"type": "SpriteRenderer", "sprite": "leverBase", "size": [0.6, 0.3], "color": "#ffffff", "sortingOrder": 3}],
+            "children": [{"name": "Lever", "id": lever_id, "layer": "Hazard", "components": [
+                {"type": "BoxCollider", "isTrigger": True, "size": [0.6, 0.9], "offset": [0, 0.35]},
+                {"type": "SwitchTrigger", "itemType": item}],
+                "children": [{"name": "Handle", "position": [0, 0.35], "components": [
+                    {"type": "SpriteRenderer", "sprite": "lever", "size": [0.16, 0.7], "color": "#ffffff",
+                     "sortingOrder": 2}]}]}]})
+        self.aims.append((x, y + 0.35))
+        return lever_id
+
+    def detector(self, x, y, w, h, lever_id):
+        self.children.append({"name": "SwitchDetector", "layer": "Detector", "position": [r(x), r(y)], "components": [
+            {"type": "BoxCollider", "isTrigger": True, "size": [r(w), r(h)]},
+            {"type": "SwitchFindItem", "mSwitch": lever_id}]})
+
+    def metal_ball(self, x, y, lever_x, lever_y, ground, radius=0.7):
+        """A heavy ball held at (x, y) under a beam, dropped by a switch at (lever_x, lever_y)."""
+        k = len(self.children)
+        self.beam(x - 1.0, x + 1.0, y + radius + 0.15)
+        self.children.append({"name": "MetalBallRig", "position": [r(x), r(y)],
+                              "components": [{"type": "MetalBall", "mBall": "ball%d" % k}],
+                              "children": [
+                                  {"name": "Hook", "position": [0, r(radius / 2 + 0.1)], "components": [
+                                      {"type": "SpriteRenderer", "sprite": "white", "size": [0.08, r(radius + 0.2)],
+                                       "color": "#5a5f73", "sortingOrder": 1}]},
+                                  {"name": "Ball", "id": "ball%d" % k, "tag": "MetalBall", "layer": "Hazard",
+                                   "components": [
+                                       {"type": "RigidBody", "bodyType": "Kinematic"},
+                                       {"type": "CircleCollider", "radius": radius, "density": 30, "friction": 0.3},
+                                       {"type": "SpriteRenderer", "sprite": "metalBall", "size": [2 * radius, 2 * radius],
+                                        "color": "#ffffff", "sortingOrder": 4},
+                                       {"type": "MetalBallCollideCheck"}]}]})
+        lever_id = self.lever(lever_x, lever_y, "METAL_BALL", ground)
+        self.detector(x, y, 2 * radius + 0.4, 2 * radius + 0.4, lever_id)
+
+    def arrow_gun(self, x, y, lever_x, lever_y, ground):
+        """An arrow gun at (x, y) on a stand, shooting towards +x, fired by a switch at (lever_x, lever_y)."""
+        k = len(self.children)
+        self._block("GunStand", x, (ground + y) / 2, 0.2, y - ground, sprite="white", order=1, solid=False,
+                    color="#5a5f73")
+        self.children.append({"name": "ArrowGunRig", "position": [r(x), r(y)],
+                              "components": [{"type": "ArrowGun", "arrow": "arrow%d" % k, "laucher": "launcher%d" % k}],
+                              "children": [
+                                  {"name": "GunBody", "tag": "ArrowGun", "layer": "Hazard", "components": [
+                                      {"type": "BoxCollider", "isTrigger": True, "size": [1.0, 0.5]}]},
+                                  {"name": "Launcher", "id": "launcher%d" % k, "components": [
+                                      {"type": "SpriteRenderer", "sprite": "arrowGun", "size": [1.0, 0.5],
+                                       "color": "#ffffff", "sortingOrder": 3}]},
+                                  {"name": "Arrow", "id": "arrow%d" % k, "position": [0.3, 0], "components": [
+                                      {"type": "SpriteRenderer", "sprite": "arrow", "size": [0.8, 0.16],
+                                       "color": "#ffffff", "sortingOrder": 4},
+                                      {"type": "GunArrowBullet", "collideLayer": ["Enemy"], "throwForce": ARROW_SPEED}]}]})
+        lever_id = self.lever(lever_x, lever_y, "ARROW_GUN", ground)
+        self.detector(x, y, 1.2, 0.8, lever_id)
 
     # ---- path ----
     def node(self, x, y, anim="RUN", action="NONE", **fields):
@@ -161,7 +254,9 @@ class Segment:
             t_end = sum(leg[2] for leg in stretch)
             x0, x1 = stretch[0][0]["x"], stretch[-1][1]["x"]
             lo, hi = min(x0, x1) - 1.0, max(x0, x1) + 9.5
-            targets = [e for e in self.enemies if lo <= e[0] <= hi and (e[0] - x0) * (x1 - x0 or 1) >= -1.0]
+            candidates = [e for e in self.enemies if e[:2] not in self.victims]
+            candidates += [(ax, ay - ENEMY_AIM_HEIGHT, False, False) for ax, ay in self.aims]
+            targets = [e for e in candidates if lo <= e[0] <= hi and (e[0] - x0) * (x1 - x0 or 1) >= -1.0]
             a["fields"]["actionTime"] = r(t_end)
             if not targets:
                 a["fields"].setdefault("startDegree", -10)
@@ -342,6 +437,7 @@ def build_slide(seg, p):
     seg.enemy(13.6, 0)
     seg.ledge(13.6, 16.0, 2.5)
     seg.enemy(14.8, 2.5)
+    seg.mirror(10.0, 4.6, 13.0, 4.6)
     seg.node(19.4, 0)
     seg.end(20, 0)
 
@@ -362,6 +458,7 @@ def build_tower(seg, p):
     seg.enemy(13.6, low)
     if p["d"] >= 4:
         seg.enemy(16.4, low)
+    seg.mirror(19.6, low + 2.4, 19.6, low + 5.4)
     seg.node(20.4, low)
     seg.end(21, low)
 
@@ -427,6 +524,7 @@ def build_ramp(seg, p):
     seg.enemy(16.6, 0.6)
     seg.ledge(18.0, 20.4, 3.0)
     seg.enemy(19.2, 3.0)
+    seg.mirror(22.6, 3.4, 22.6, 6.4)
     seg.node(16.4, 0.6, "ROLL360", actionTime=0.5)
     seg.node(18.4, 0.6)
     seg.node(23.4, 0.6)
@@ -437,6 +535,7 @@ def build_boss_yard(seg, p):
     """Flat yard, the boss on a stage at the far end; the loop jumps toward it and runs back."""
     seg.ground(-0.5, 24, 0)
     seg.ground(15.5, 24, 1.2)
+    seg.mirror(9.0, 6.0, 13.0, 6.6)
     seg.boss(18.5, 1.2)
     seg.node(0.6, 0)
     seg.node(2.4, 0, "RUN", isRepeat=True)
@@ -463,8 +562,67 @@ def build_boss_balcony(seg, p):
     seg.end(24, -0.6)
 
 
+def build_gas_yard(seg, p):
+    """A chain of gas boxes among enemies: two boxes in even worlds, three in odd ones, each within the
+    blast of the one before."""
+    seg.ground(0, 22, 0)
+    seg.node(0.6, 0)
+    seg.node(2.6, 0, "RUN", "START_SHOOT")
+    seg.node(9.4, 0, "RUN", "END_SHOOT")
+    chain = 3 if p["d"] % 2 else 2
+    for i in range(chain):
+        seg.gas_box(12.0 + 1.6 * i, 0)
+    seg.aims.append((12.0, 0.4))
+    seg.victim(11.2, 0)
+    for i in range(chain - 1):
+        seg.victim(12.8 + 1.6 * i, 0)
+    seg.node(21.4, 0)
+    seg.end(22, 0)
+
+
+def build_ball_drop(seg, p):
+    """Two enemies under a hanging metal ball; a switch on a post before them drops it."""
+    seg.ground(0, 22, 0)
+    seg.node(0.6, 0)
+    seg.node(2.6, 0, "RUN", "START_SHOOT")
+    seg.node(9.0, 0, "RUN", "END_SHOOT")
+    seg.victim(13.55, 0)
+    seg.victim(14.45, 0)
+    seg.metal_ball(14.0, 3.0, 11.4, 2.2, 0)
+    seg.node(21.4, 0)
+    seg.end(22, 0)
+
+
+def build_arrow_row(seg, p):
+    """A row of enemies in front of an arrow gun that a switch on a post above the gun fires."""
+    seg.ground(0, 22, 0)
+    seg.node(0.6, 0)
+    seg.node(1.8, 0, "RUN", "START_SHOOT")
+    seg.node(8.6, 0, "RUN", "END_SHOOT")
+    seg.arrow_gun(10.6, 0.9, 9.8, 2.4, 0)
+    for i in range(3 if p["d"] >= 1 else 2):
+        seg.victim(12.6 + 1.4 * i, 0)
+    seg.node(21.4, 0)
+    seg.end(22, 0)
+
+
 MIDDLES = [("Pit", build_pit), ("Slide", build_slide), ("Tower", build_tower), ("Switchback", build_switchback),
-           ("Lift", build_lift), ("Ramp", build_ramp)]
+           ("Lift", build_lift), ("Ramp", build_ramp), ("GasYard", build_gas_yard), ("BallDrop", build_ball_drop),
+           ("ArrowRow", build_arrow_row)]
+
+
+def blast_template():
+    """The blast area a gas box leaves half a unit below itself: kills enemies and lights boxes within it."""
+    return {"name": "Blast", "layer": "Hazard", "components": [
+        {"type": "CircleCollider", "isTrigger": True, "radius": 1.3},
+        {"type": "Explosion"}]}
+
+
+def explosion_effect_template():
+    """The visual blast: a flash that swells and fades."""
+    return {"name": "ExplosionFlash", "components": [
+        {"type": "SpriteRenderer", "sprite": "explosion", "size": [2.6, 2.6], "color": "#ffffff", "sortingOrder": 40},
+        {"type": "ExplosionEffect", "lifetime": 0.45, "startScale": 0.4, "endScale": 1.2}]}
 
 
 # ------------------------------------------------------------------------------------------ the rest
@@ -478,12 +636,79 @@ def enemy_template(faces_right):
             {"type": "SkeletonRenderer"},
             {"type": "BoxCollider", "size": [0.8, 1.8], "offset": [0, 0.9]},
             {"type": "Ragdoll2D", "rootMass": 8, "rotationLimit": 25, "massFalloffFactor": 0.3,
-             "colliderLayer": "Ragdoll", "stopBoneNames": ["Gun"]}],
+             "colliderLayer": "Ragdoll", "stopBoneNames": ["Gun"]},
+            {"type": "Enemy1", "bloodTemplate": "templates/effects/Blood",
+             "enemyBulletTemplate": "templates/bullets/EnemyBullet"}],
         "children": [
             {"name": "HeadShot", "layer": "HitZone", "position": [0, 1.55],
-             "components": [{"type": "BoxCollider", "isTrigger": True, "size": [0.5, 0.5]}]},
+             "components": [{"type": "BoxCollider", "isTrigger": True, "size": [0.5, 0.5]},
+                            {"type": "HeadShotCheck"}]},
             {"name": "BodyShot", "layer": "HitZone", "position": [0, 0.85],
-             "components": [{"type": "BoxCollider", "isTrigger": True, "size": [0.7, 1.1]}]}]}
+             "components": [{"type": "BoxCollider", "isTrigger": True, "size": [0.7, 1.1]},
+                            {"type": "BodyShotCheck"}]}]}
+
+
+# Player bullet speed, world units per game second: fast enough to look like a shot even in slow motion
+# (9 units of real-time travel per second), slow enough for the continuous collision to be cheap.
+PLAYER_BULLET_SPEED = 30.0
+# Enemy bullets are slower than the player's so a shot back reads as a threat on its way.
+ENEMY_BULLET_SPEED = 9.0
+
+
+def player_bullet_template():
+    """Tag Bullet (hit zones test for it); a weightless dynamic body keeps the velocity PlayerBullet sets; the
+    trail is a short line behind it along its own x axis, which the bullet keeps turned to its heading."""
+    return {
+        "name": "PlayerBullet", "tag": "Bullet", "layer": "PlayerBullet",
+        "components": [
+            {"type": "RigidBody", "gravityScale": 0, "fixedRotation": True, "continuous": True},
+            {"type": "CircleCollider", "radius": 0.07, "friction": 0, "bounciness": 1, "density": 0.5},
+            {"type": "PlayerBullet", "throwForce": PLAYER_BULLET_SPEED, "attackDamage": 5},
+            {"type": "PolylineRenderer", "useWorldSpace": False, "points": [[-0.9, 0], [0, 0]], "width": 0.05,
+             "color": "#ffe8a060", "sortingOrder": 44},
+            {"type": "SpriteRenderer", "sprite": "bulletPlayer", "size": [0.32, 0.12], "sortingOrder": 45}]}
+
+
+def enemy_bullet_template():
+    """Flies along its own x axis; its look-ahead sees only the player's layer."""
+    return {
+        "name": "EnemyBullet",
+        "components": [
+            {"type": "EnemyBullet", "throwForce": ENEMY_BULLET_SPEED, "collideLayer": ["Player"]},
+            {"type": "PolylineRenderer", "useWorldSpace": False, "points": [[-0.7, 0], [0, 0]], "width": 0.06,
+             "color": "#7ef9ff55", "sortingOrder": 44},
+            {"type": "SpriteRenderer", "sprite": "bulletEnemy", "size": [0.34, 0.14], "sortingOrder": 45}]}
+
+
+def blood_template():
+    """A brief burst: drops thrown out of the wound that fall and settle on the ground (they meet nothing
+    else), gone with the enemy 3 s after the kill."""
+    rng = random.Random(7)
+    drops = []
+    for i in range(7):
+        a = math.radians(rng.uniform(20, 160))
+        speed = rng.uniform(1.5, 3.5)
+        size = r(rng.uniform(0.08, 0.18))
+        drops.append({"name": "Drop%d" % i, "layer": "DisableCollision", "components": [
+            {"type": "RigidBody", "gravityScale": 1, "velocity": [r(math.cos(a) * speed), r(math.sin(a) * speed)]},
+            {"type": "CircleCollider", "radius": r(size / 2), "friction": 1},
+            {"type": "SpriteRenderer", "sprite": "blood", "size": [size, size], "sortingOrder": 30}]})
+    return {"name": "Blood", "components": [
+        {"type": "SpriteRenderer", "sprite": "blood", "size": [0.45, 0.45], "color": "#ffffffc0",
+         "sortingOrder": 29}], "children": drops}
+
+
+def bullet_icon_template():
+    """One icon of the ammunition strip: the empty casing, with the bullet on top while it is loaded."""
+    return {"name": "BulletIcon", "components": [
+        {"type": "SpriteWidget", "sprite": "bulletIconEmpty", "size": [26, 56]},
+        {"type": "BulletUI", "bulletAvailableUI": "full"}],
+        "children": [{"name": "Full", "id": "full", "components": [
+            {"type": "SpriteWidget", "sprite": "bulletIcon", "size": [26, 56]}]}]}
+
+
+# Hit points of every world's boss: four hits of the player's 5-damage bullets.
+BOSS_HP = 20
 
 
 def boss_template():
@@ -494,12 +719,16 @@ def boss_template():
             {"type": "SkeletonRenderer", "outlineWidth": 0.04},
             {"type": "BoxCollider", "size": [0.9, 1.9], "offset": [0, 0.95]},
             {"type": "Ragdoll2D", "rootMass": 20, "rotationLimit": 25, "massFalloffFactor": 0.3,
-             "colliderLayer": "Ragdoll", "stopBoneNames": ["Gun"]}],
+             "colliderLayer": "Ragdoll", "stopBoneNames": ["Gun"]},
+            {"type": "Boss", "totalHP": BOSS_HP, "bloodTemplate": "templates/effects/Blood",
+             "enemyBulletTemplate": "templates/bullets/EnemyBullet"}],
         "children": [
             {"name": "HeadShot", "layer": "HitZone", "position": [0, 1.6],
-             "components": [{"type": "BoxCollider", "isTrigger": True, "size": [0.55, 0.55]}]},
+             "components": [{"type": "BoxCollider", "isTrigger": True, "size": [0.55, 0.55]},
+                            {"type": "HeadShotCheck"}]},
             {"name": "BodyShot", "layer": "HitZone", "position": [0, 0.9],
-             "components": [{"type": "BoxCollider", "isTrigger": True, "size": [0.8, 1.2]}]}]}
+             "components": [{"type": "BoxCollider", "isTrigger": True, "size": [0.8, 1.2]},
+                            {"type": "BodyShotCheck"}]}]}
 
 
 def backdrop(world_index, variant, layers):
@@ -529,6 +758,12 @@ def main():
     write("enemies/Enemy", enemy_template(False))
     write("enemies/EnemyRight", enemy_template(True))
     write("enemies/Boss", boss_template())
+    write("hazards/Blast", blast_template())
+    write("effects/Explosion", explosion_effect_template())
+    write("bullets/PlayerBullet", player_bullet_template())
+    write("bullets/EnemyBullet", enemy_bullet_template())
+    write("effects/Blood", blood_template())
+    write("ui/BulletIcon", bullet_icon_template())
     for w, (name, tint, layers) in enumerate(WORLDS):
         d = w
         p = {"d": d, "step": [0, 0.8, 0, 1.0, 0.6, 0, 1.2, 0.8, 0, 1.0][w],

@@ -28,14 +28,16 @@ void Enemy1::awake() {
     ragdoll2D = get<engine::Ragdoll2D>();
     bodyBox = get<engine::BoxCollider>();
     isRemoveBodyBox = false;
-    if (!gameController) Log::error("Enemy1 '" + entity().name() + "': no GameController; kills are not counted");
     if (!bodyBox) Log::error("Enemy1 '" + entity().name() + "': no BoxCollider");
     if (!ragdoll2D) Log::error("Enemy1 '" + entity().name() + "': no Ragdoll2D; it will not collapse");
 }
 
 bool Enemy1::countKill() {
     if (IsDead) return false;
-    if (gameController) gameController->killedEnemy += 1;
+    if (gameController)
+        gameController->killedEnemy += 1;
+    else
+        Log::error("Enemy1 '" + entity().name() + "': no GameController; the kill is not counted");
     IsDead = true;
     return true;
 }

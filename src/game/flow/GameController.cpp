@@ -220,12 +220,12 @@ void GameController::slideBulletStrip(Vec3 from, Vec3 to) {
 }
 
 void GameController::bulletUIMoveIn() {
-    float x = btPause ? btPause->localPosition().x : 0;
+    float x = btPause ? btPause->localPosition().x : kBulletStripRestX;
     slideBulletStrip(kBulletStripHidden, {x, kBulletStripHidden.y, 0});
 }
 
 void GameController::bulletUIMoveOut() {
-    float x = btPause ? btPause->localPosition().x : 0;
+    float x = btPause ? btPause->localPosition().x : kBulletStripRestX;
     slideBulletStrip({x, kBulletStripHidden.y, 0}, kBulletStripHidden);
 }
 

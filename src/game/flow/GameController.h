@@ -104,6 +104,8 @@ class GameController : public engine::Component {
     engine::Ref<engine::Entity> btPause;
     /// Local position of the strip off screen, UI units.
     static constexpr engine::Vec3 kBulletStripHidden{-600, 250, 0};
+    /// Local x where the strip rests when the scene has no `btPause`: near the top-left corner, UI units.
+    static constexpr float kBulletStripRestX = -440;
     /// Seconds the strip takes to slide in or out.
     static constexpr float kBulletStripSlide = 0.5f;
 

@@ -26,12 +26,14 @@ void ReflectRays::awake() {
 void ReflectRays::active() {
     isActive = true;
     if (lr) lr->setEnabled(true);
+    if (glowLine) glowLine->setEnabled(true);
     lastCheckedEnemy.reset();
 }
 
 void ReflectRays::deactive() {
     isActive = false;
     if (lr) lr->setEnabled(false);
+    if (glowLine) glowLine->setEnabled(false);
 }
 
 void ReflectRays::update() {
@@ -54,6 +56,11 @@ void ReflectRays::rebuild() {
         Points.push_back({end.x, end.y, 0});
     }
     if (lr) lr->points.assign(Points.begin(), Points.end());
+    if (glowLine) {
+        glowLine->points.assign(Points.begin(), Points.end());
+        // Follows the line's own flag, which the player controller switches off alone at death.
+        glowLine->setEnabled(lr && lr->enabled());
+    }
 }
 
 void ReflectRays::ReflectFurther(Vec2 origin, const RaycastHit& hit) {
@@ -102,6 +109,7 @@ void ReflectRays::registerType() {
         .field("reflectLayer", &ReflectRays::reflectLayer)
         .field("checkEnemyLayer", &ReflectRays::checkEnemyLayer)
         .field("defaultRayDistance", &ReflectRays::defaultRayDistance)
+        .field("glowLine", &ReflectRays::glowLine)
         .op("active", &ReflectRays::active)
         .op("deactive", &ReflectRays::deactive);
 }

@@ -45,6 +45,8 @@ class ReflectRays : public engine::Component {
     int defaultRayDistance = 8;
     /// The entity's polyline, found at creation.
     engine::Ref<engine::PolylineRenderer> lr;
+    /// Optional wide, faint polyline drawn under `lr` (the laser's glow); it shows what `lr` shows.
+    engine::Ref<engine::PolylineRenderer> glowLine;
     /// The enemy entity on alert, or none.
     engine::Ref<engine::Entity> lastCheckedEnemy;
     /// The line is computed only while true.

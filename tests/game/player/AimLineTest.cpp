@@ -1,0 +1,115 @@
+// The aim line: its points with no mirror, one mirror and two facing mirrors, and the shoot-back watch.
+#include "engine/render/PolylineRenderer.h"
+#include "game/enemies/Enemy1.h"
+#include "game/player/ReflectRays.h"
+#include "game/player/ShootingWorld.h"
+
+using engine::Vec2;
+using game::Enemy1;
+using game::ReflectRays;
+
+namespace {
+
+class AimLineTest : public shooting::ShootingWorld {
+  protected:
+    AimLineTest() {
+        eng->createEntity("Player")->setTag("Player");
+        eng->holdActivation();
+        engine::Entity* e = eng->createEntity("Lazer");
+        e->add<engine::PolylineRenderer>();
+        line = e->add<ReflectRays>();
+        line->reflectLayer = engine::PhysicsSystem::mask({"Reflect"});
+        line->checkEnemyLayer = engine::PhysicsSystem::mask({"Enemy"});
+        eng->releaseActivation();
+        line->active();
+        aim({0, 0}, {1, 0});
+    }
+    void aim(Vec2 from, Vec2 through) {
+        line->startPoint = from;
+        line->direction = through;
+    }
+    /// An enemy from the content whose root box is centred on the aim's height at `x`.
+    Enemy1& enemyAt(float x) { return *spawn("templates/enemies/Enemy", {x, -0.9f})->get<Enemy1>(); }
+    bool enemyBulletFired() const { return eng->find("EnemyBullet") != nullptr; }
+
+    ReflectRays* line = nullptr;
+};
+
+TEST_F(AimLineTest, PointsWithNoMirrorOneMirrorAndTwoFacingMirrors) {
+    line->rebuild();
+    ASSERT_EQ(line->points().size(), 2u);
+    EXPECT_NEAR(line->points()[1].x, 12, 1e-4f);
+    EXPECT_NEAR(line->points()[1].y, 0, 1e-4f);
+
+    verticalMirror(3, 1);
+    line->rebuild();
+    ASSERT_EQ(line->points().size(), 3u);
+    EXPECT_NEAR(line->points()[1].x, 3, 1e-3f);
+    EXPECT_NEAR(line->points()[2].x, 3 - 8, 1e-3f);
+    EXPECT_EQ(line->currentReflections, 1);
+
+    verticalMirror(-3, -1);
+    line->rebuild();
+    // Start, 101 bounce points, and no final segment.
+    EXPECT_EQ(line->points().size(), 102u);
+    EXPECT_EQ(line->currentReflections, 101);
+    EXPECT_NEAR(line->points().back().x, 3, 1e-3f);  // the 101st bounce, on the first mirror again
+    // What the polyline draws is the same list.
+    auto* lr = line->entity().get<engine::PolylineRenderer>();
+    EXPECT_EQ(lr->points.size(), 102u);
+    EXPECT_TRUE(lr->enabled());
+}
+
+TEST_F(AimLineTest, AnEnemyBeyondTheRayLengthButUnderTheDrawnLineIsNotWatched) {
+    Enemy1& far = enemyAt(10);
+    frames(2);
+    EXPECT_FALSE(far.prepareToShootBack);
+    EXPECT_FALSE(line->lastCheckedEnemy);
+}
+
+TEST_F(AimLineTest, AnEnemyLeftAliveFiresThreeTenthsOfASecondAfterTheLineMovesOff) {
+    Enemy1& enemy = enemyAt(5);
+    frames(1);
+    EXPECT_TRUE(enemy.prepareToShootBack);
+    EXPECT_TRUE(line->lastCheckedEnemy == &enemy.entity());
+    aim({0, 0}, {0, 1});
+    frames(1);  // released in this frame
+    EXPECT_FALSE(line->lastCheckedEnemy);
+    frames(16);
+    EXPECT_FALSE(enemyBulletFired());
+    frames(2);
+    EXPECT_TRUE(enemyBulletFired());
+    EXPECT_FALSE(enemy.prepareToShootBack);
+}
+
+TEST_F(AimLineTest, OnlyTheFirstEnemyMetInSegmentOrderIsMarked) {
+    verticalMirror(3, 1);
+    verticalMirror(-3, -1);
+    Enemy1& nearTheFirstMirror = enemyAt(1.5f);
+    Enemy1& nearTheSecond = enemyAt(-1.5f);
+    frames(1);
+    EXPECT_TRUE(line->lastCheckedEnemy == &nearTheFirstMirror.entity());
+    EXPECT_TRUE(nearTheFirstMirror.prepareToShootBack);
+    EXPECT_FALSE(nearTheSecond.prepareToShootBack);
+}
+
+TEST_F(AimLineTest, AnEnemyBeforeTheFirstMirrorIsNotWatchedAndANewPhaseStartsWithNoAlert) {
+    // A mirror at 45° through (3, 0) that sends the line straight up.
+    box("Reflect", {3 + 0.0707f, -0.0707f}, {4, 0.2f}, "ReflectObjects", 45);
+    Enemy1& before = enemyAt(1.5f);
+    frames(1);
+    EXPECT_FALSE(before.prepareToShootBack);
+    ASSERT_EQ(line->points().size(), 3u);
+    EXPECT_NEAR(line->points()[2].x, 3, 1e-3f);
+
+    // On the reflected segment: watched; a new phase forgets it.
+    Enemy1& above = *spawn("templates/enemies/Enemy", {3, 2})->get<Enemy1>();
+    frames(1);
+    EXPECT_TRUE(line->lastCheckedEnemy == &above.entity());
+    EXPECT_TRUE(above.prepareToShootBack);
+    line->deactive();
+    line->active();
+    EXPECT_FALSE(line->lastCheckedEnemy);
+}
+
+}  // namespace
