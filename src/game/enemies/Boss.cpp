@@ -24,7 +24,6 @@ void Boss::awake() {
     playerObject = engine().findWithTag("Player");
     Entity* holder = engine().findWithTag("GameController");
     gameController = holder ? holder->get<GameController>() : nullptr;
-    if (!gameController) Log::error("Boss '" + entity().name() + "': no GameController; kills are not counted");
     bossAnimation = get<engine::SkeletonAnimation>();
     ragdoll2D = get<engine::Ragdoll2D>();
     bodyBox = get<engine::BoxCollider>();
@@ -39,7 +38,10 @@ void Boss::onHitByBullet(Vec2 force, Vec2 bulletPos, float damage) {
         bossAnimation->setAnimation(0, "hit", false);
         bossAnimation->addAnimation(0, "idle", true, 0);
     }
-    if (gameController) gameController->decreaseBossHP(damage);
+    if (gameController)
+        gameController->decreaseBossHP(damage);
+    else
+        Log::error("Boss '" + entity().name() + "': no GameController; the hit is neither shown nor counted");
     if (bloodTemplate) engine().instantiate(bloodTemplate, Vec3(bulletPos));
     if (currentHP > 0) return;
 
