@@ -25,6 +25,7 @@
 #include "game/flow/ContentValidator.h"
 #include "game/flow/GameConstant.h"
 #include "game/flow/LevelRenderer.h"
+#include "game/screens/DebugDisplay.h"
 
 namespace app {
 
@@ -142,6 +143,7 @@ int App::play() {
     } else if (!WindowedRun::attachWithoutWindow(*engine, contentDir_)) {
         return 1;
     }
+    if (options_.debugOverlay) game::DebugDisplay::install(*engine);
     if (!engine->loadSceneNow("MainGame")) {
         Log::error("the scene MainGame could not be loaded; run --validate-content for the problems");
         return 1;

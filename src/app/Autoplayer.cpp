@@ -10,12 +10,15 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Entity.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/render/PolylineRenderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UISystem.h"
 #include "engine/ui/Widget.h"
 #include "game/flow/GameController.h"
 #include "game/hazards/SwitchTrigger.h"
+#include "game/player/PlayerController.h"
+#include "engine/skeleton/SkeletonAnimation.h"
 
 namespace app {
 
@@ -54,11 +57,16 @@ struct Shape {
     Vec2 lo, hi;
 };
 
+// World units kept clear of a target's edges.
+constexpr float kEdgeMargin = 0.1f;
+
 void addColliders(std::vector<Shape>& out, Entity* target, const Entity& holder) {
     for (const engine::Collider* c : holder.getAllInChildren<engine::Collider>()) {
         if (!c->id()) continue;
         auto [lo, hi] = c->bounds();
-        out.push_back({target, lo, hi});
+        // A shot grazing the edge may pass beside it: aim at the inner part only.
+        Vec2 margin{std::min(kEdgeMargin, (hi.x - lo.x) * 0.25f), std::min(kEdgeMargin, (hi.y - lo.y) * 0.25f)};
+        out.push_back({target, lo + margin, hi - margin});
     }
 }
 
@@ -90,8 +98,23 @@ Entity* Autoplayer::firstTarget(engine::Engine& engine, const std::vector<engine
     });
     if (shapes.empty()) return nullptr;
 
+    // The line is drawn through the level's solid ground, walls and crates, but a bullet stops there.
+    auto* physics = engine.findSystem<engine::PhysicsSystem>();
+    engine::LayerMask solid = physics ? physics->mask({"Default"}) : engine::LayerMask{};
     for (size_t i = 0; i + 1 < points.size(); ++i) {
         Vec2 a{points[i].x, points[i].y}, b{points[i + 1].x, points[i + 1].y};
+        bool blocked = false;
+        if (physics) {
+            Vec2 along = b - a;
+            float length = along.length();
+            if (length > 0) {
+                auto wall = physics->raycast(a, along * (1.0f / length), length, solid);
+                if (wall && wall->entity().tag() != "ReflectObjects") {
+                    b = wall->point;
+                    blocked = true;
+                }
+            }
+        }
         Entity* best = nullptr;
         float bestT = std::numeric_limits<float>::max();
         for (const Shape& s : shapes) {
@@ -101,9 +124,22 @@ Entity* Autoplayer::firstTarget(engine::Engine& engine, const std::vector<engine
                 best = s.target;
             }
         }
-        if (best) return best;
+        if (best || blocked) return best;
     }
     return nullptr;
+}
+
+std::vector<engine::Vec3> Autoplayer::shotPath(engine::Engine& engine, const std::vector<engine::Vec3>& line) {
+    std::vector<engine::Vec3> path = line;
+    Entity* playerEntity = engine.findWithTag("Player");
+    auto* player = playerEntity ? playerEntity->get<game::PlayerController>() : nullptr;
+    if (!player || !player->playerSkeletonAnim || !player->gunNose || path.size() < 2) return path;
+    // The bullet leaves the gun's muzzle, parallel to the line drawn from the aim pivot.
+    Vec2 muzzle = player->playerSkeletonAnim->boneWorldPosition(*player->gunNose);
+    engine::Vec3 offset{muzzle.x - path[0].x, muzzle.y - path[0].y, 0};
+    path[0] = path[0] + offset;
+    path[1] = path[1] + offset;
+    return path;
 }
 
 bool Autoplayer::pressButton(engine::Engine& engine, engine::Input& input, Entity* panel, std::string_view operation) {
@@ -180,12 +216,23 @@ void Autoplayer::beginFrame(engine::Engine& engine) {
     Entity* lazer = engine.findWithTag("Lazer");
     const engine::PolylineRenderer* line = lazer ? lazer->get<engine::PolylineRenderer>() : nullptr;
     if (!line || !line->isActiveAndEnabled() || line->points.size() < 2) return;
-    // A shot already flying at its target gets to land before that target is aimed at again.
-    if (lastAimedAt_ && engine.findWithTag("Bullet") == nullptr) lastAimedAt_ = {};
-    Entity* target = firstTarget(engine, line->points);
-    if (!target || target == lastAimedAt_.get()) return;
+    // Whether the last tap fired shows on the strip: one icon fewer. A tap the gun refused (too soon after
+    // the last shot) is simply tried again; a shot that left gets its flight time to land before the same
+    // target is shot at again.
+    double now = engine.time().time;
+    if (checkShot_) {
+        checkShot_ = false;
+        if (gc->bulletLeft < bulletsBeforeTap_) {
+            flying_ = tapped_;
+            flyingUntil_ = now + kShotFlight;
+        }
+    }
+    Entity* target = firstTarget(engine, shotPath(engine, line->points));
+    if (!target || (target == flying_.get() && now < flyingUntil_)) return;
     tap(engine, *input);
-    lastAimedAt_ = engine::Ref<Entity>(target);
+    tapped_ = engine::Ref<Entity>(target);
+    bulletsBeforeTap_ = gc->bulletLeft;
+    checkShot_ = true;
 }
 
 }  // namespace app

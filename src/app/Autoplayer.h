@@ -29,6 +29,9 @@ class Autoplayer : public engine::System {
     /// How far from a living enemy's body a gas box still counts as beside it, world units: the blast of
     /// the content's gas boxes reaches about this far.
     static constexpr float kGasBoxReach = 3.0f;
+    /// Game seconds a shot is given to reach its target before the target is shot at again: the longest
+    /// drawn path, 12 world units, at the bullets' speed of 30 units per second, with some margin.
+    static constexpr double kShotFlight = 0.5;
     /// Frames to wait after pressing a menu or panel button before pressing another one: enough for the
     /// press to be released and the screen to change.
     static constexpr int kButtonPause = 10;
@@ -41,6 +44,10 @@ class Autoplayer : public engine::System {
     /// it meets none of them.
     engine::Entity* firstTarget(engine::Engine& engine, const std::vector<engine::Vec3>& points) const;
 
+    /// The path the bullet itself takes: the drawn `line` with its first segment moved from the aim pivot
+    /// to the gun's muzzle (the line is drawn from the pivot, the bullet leaves from the muzzle).
+    static std::vector<engine::Vec3> shotPath(engine::Engine& engine, const std::vector<engine::Vec3>& line);
+
   private:
     bool pressButton(engine::Engine& engine, engine::Input& input, engine::Entity* panel,
                      std::string_view operation);
@@ -49,8 +56,14 @@ class Autoplayer : public engine::System {
     bool releasePending_ = false;
     engine::Vec2 releaseAt_;
     int buttonPause_ = 0;
-    /// What the last tap aimed at; it is not aimed at again while that shot's bullet is still flying.
-    engine::Ref<engine::Entity> lastAimedAt_;
+    /// What the last tap aimed at, and the bullets on the strip before it.
+    engine::Ref<engine::Entity> tapped_;
+    int bulletsBeforeTap_ = 0;
+    /// The last tap's effect on the strip is still to be looked at.
+    bool checkShot_ = false;
+    /// The target of the shot in flight, and until when (game seconds) it is left to that shot.
+    engine::Ref<engine::Entity> flying_;
+    double flyingUntil_ = 0;
 };
 
 }  // namespace app

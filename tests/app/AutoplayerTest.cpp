@@ -4,6 +4,7 @@
 #include "app/Autoplayer.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Entity.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsSystem.h"
@@ -15,7 +16,9 @@ namespace {
 using engine::Entity;
 using engine::Vec3;
 
-engine::BoxCollider* box(Entity& e, engine::Vec2 size, bool trigger) {
+// Layers as the content puts them: enemies, hit zones and hazards are not level geometry.
+engine::BoxCollider* box(Entity& e, engine::Vec2 size, bool trigger, const char* layer) {
+    e.setLayer(engine::Layers::index(layer));
     auto* c = e.add<engine::BoxCollider>();
     c->size = size;
     c->isTrigger = trigger;
@@ -34,11 +37,11 @@ class AutoplayerTest : public ::testing::Test {
         Entity* e = eng->createEntity("Enemy");
         e->setTag("Enemy");
         e->setPosition({x, 0, 0});
-        box(*e, {0.8f, 1.8f}, false);
+        box(*e, {0.8f, 1.8f}, false, "Enemy");
         for (auto [name, y] : {std::pair{"HeadShot", 1.55f}, std::pair{"BodyShot", 0.85f}}) {
             Entity* zone = eng->createEntity(name, e);
             zone->setPosition({x, y, 0});
-            box(*zone, {0.6f, 0.6f}, true);
+            box(*zone, {0.6f, 0.6f}, true, "HitZone");
         }
         return e;
     }
@@ -67,11 +70,22 @@ TEST_F(AutoplayerTest, TheFirstLivingEnemyAlongTheLineInPathOrder) {
     EXPECT_EQ(first({{0, 1.55f, 0}, {12, 1.55f, 0}}), far);
 }
 
+TEST_F(AutoplayerTest, TheGroundStopsTheShotButAMirrorPassesItOn) {
+    Entity* target = enemy(6);
+    Entity* wall = eng->createEntity("Crate");
+    wall->setPosition({3, 1.5f, 0});
+    box(*wall, {0.5f, 3}, false, "Default");
+    EXPECT_EQ(first({{0, 1.55f, 0}, {12, 1.55f, 0}}), nullptr) << "the shot ends in the crate";
+    wall->setTag("ReflectObjects");
+    EXPECT_EQ(first({{0, 1.55f, 0}, {2.75f, 1.55f, 0}, {0, 1.55f, 0}}), nullptr) << "bounced back, away from it";
+    EXPECT_EQ(first({{12, 1.55f, 0}, {0, 1.55f, 0}}), target) << "from the other side, before the crate";
+}
+
 TEST_F(AutoplayerTest, GasBoxesCountOnlyBesideALivingEnemy) {
     Entity* gas = eng->createEntity("GasBox");
     gas->setTag("GasBox");
     gas->setPosition({4, 3, 0});
-    box(*gas, {0.8f, 0.8f}, false);
+    box(*gas, {0.8f, 0.8f}, false, "Hazard");
     const std::vector<Vec3> throughTheBox{{0, 3, 0}, {12, 3, 0}};
     EXPECT_EQ(first(throughTheBox), nullptr) << "no enemy anywhere near";
     Entity* guard = enemy(5);
@@ -85,7 +99,7 @@ TEST_F(AutoplayerTest, GasBoxesCountOnlyBesideALivingEnemy) {
 TEST_F(AutoplayerTest, ASwitchUntilItHasBeenUsed) {
     Entity* lever = eng->createEntity("Switch");
     lever->setPosition({3, 2, 0});
-    box(*lever, {0.4f, 0.4f}, true);
+    box(*lever, {0.4f, 0.4f}, true, "Hazard");
     auto* sw = lever->add<game::SwitchTrigger>();
     const std::vector<Vec3> line{{0, 2, 0}, {12, 2, 0}};
     EXPECT_EQ(first(line), lever);
