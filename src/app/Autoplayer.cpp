@@ -59,6 +59,8 @@ struct Shape {
 
 // World units kept clear of a target's edges.
 constexpr float kEdgeMargin = 0.1f;
+// Half the width of ground a bullet cannot pass beside: its radius (0.07) and some.
+constexpr float kBulletClearance = 0.12f;
 
 void addColliders(std::vector<Shape>& out, Entity* target, const Entity& holder) {
     for (const engine::Collider* c : holder.getAllInChildren<engine::Collider>()) {
@@ -104,16 +106,20 @@ Entity* Autoplayer::firstTarget(engine::Engine& engine, const std::vector<engine
     for (size_t i = 0; i + 1 < points.size(); ++i) {
         Vec2 a{points[i].x, points[i].y}, b{points[i + 1].x, points[i + 1].y};
         bool blocked = false;
-        if (physics) {
-            Vec2 along = b - a;
-            float length = along.length();
-            if (length > 0) {
-                auto wall = physics->raycast(a, along * (1.0f / length), length, solid);
-                if (wall && wall->entity().tag() != "ReflectObjects") {
-                    b = wall->point;
+        Vec2 along = b - a;
+        float length = along.length();
+        if (physics && length > 0) {
+            // The bullet has a body: it also stops on ground it only grazes.
+            Vec2 dir = along * (1.0f / length), side{-dir.y * kBulletClearance, dir.x * kBulletClearance};
+            float stop = length;
+            for (Vec2 shift : {Vec2{}, side, -side}) {
+                auto wall = physics->raycast(a + shift, dir, length, solid);
+                if (wall && wall->entity().tag() != "ReflectObjects" && wall->distance < stop) {
+                    stop = wall->distance;
                     blocked = true;
                 }
             }
+            b = a + dir * stop;
         }
         Entity* best = nullptr;
         float bestT = std::numeric_limits<float>::max();
