@@ -21,7 +21,8 @@ class BossTest : public fixture::HazardFixture {
     float fill() const { return bar().hpFill->fillAmount; }
     int enemyBullets() const {
         int n = 0;
-        world->forEachComponent([&n](engine::Component& c) { n += dynamic_cast<game::EnemyBullet*>(&c) != nullptr; });
+        world->forEachComponent(
+            [&n](engine::Component& c) { n += dynamic_cast<game::EnemyBullet*>(&c) != nullptr; });
         return n;
     }
 };
@@ -93,7 +94,7 @@ TEST_F(BossTest, TheWatchStaysOnAHitBossAndMarksNoOtherEnemy) {
     ASSERT_EQ(rays->lastCheckedEnemy.get(), &b.entity());
     EXPECT_TRUE(b.prepareToShootBack);
     b.onHitByBullet({1, 0}, {4, 0}, 5);
-    aimAt({4, 8});  // off both
+    aimAt({4, 8});     // off both
     aimAt({4, 3.9f});  // onto the other enemy
     aimAt({4, 8});
     EXPECT_EQ(rays->lastCheckedEnemy.get(), &b.entity());

@@ -16,10 +16,9 @@ namespace fixture {
 class HazardFixture : public LevelFixture {
   protected:
     HazardFixture() {
-        write("physics.json",
-              {{"layers",
-                {"Default", "Player", "Enemy", "HitZone", "PlayerBullet", "EnemyBullet", "Reflect", "Ragdoll",
-                 "Hazard", "Detector", "DisableCollision"}}});
+        write("physics.json", {{"layers",
+                                {"Default", "Player", "Enemy", "HitZone", "PlayerBullet", "EnemyBullet",
+                                 "Reflect", "Ragdoll", "Hazard", "Detector", "DisableCollision"}}});
         engine::PhysicsSystem::install(*world);
         engine::SkeletonSystem::install(*world);
         engine::SkeletonSystem::registerTypes();
@@ -27,13 +26,12 @@ class HazardFixture : public LevelFixture {
         writeTemplate("t/Deco", {{"name", "Deco"}});
         writeTemplate("t/Blood", {{"name", "Blood"}});
         writeTemplate("t/Shot", {{"name", "Shot"}, {"components", {{{"type", "EnemyBullet"}}}}});
-        writeTemplate("t/Enemy",
-                      {{"name", "Enemy"},
-                       {"tag", "Enemy"},
-                       {"layer", "Enemy"},
-                       {"components",
-                        {{{"type", "BoxCollider"}, {"size", {0.8, 1.8}}, {"offset", {0, 0.9}}},
-                         {{"type", "Enemy1"}, {"bloodTemplate", "t/Blood"}}}}});
+        writeTemplate("t/Enemy", {{"name", "Enemy"},
+                                  {"tag", "Enemy"},
+                                  {"layer", "Enemy"},
+                                  {"components",
+                                   {{{"type", "BoxCollider"}, {"size", {0.8, 1.8}}, {"offset", {0, 0.9}}},
+                                    {{"type", "Enemy1"}, {"bloodTemplate", "t/Blood"}}}}});
         writeTemplate("t/Boss", {{"name", "Boss"},
                                  {"tag", "Enemy"},
                                  {"layer", "Enemy"},
@@ -56,20 +54,23 @@ class HazardFixture : public LevelFixture {
         // The health bar on the gameplay UI, inactive until a boss is present.
         std::ifstream in(root / "scenes/MainGame.json");
         Json scene = Json::parse(in);
-        scene["entities"].push_back(
-            {{"name", "BossHPBar"},
-             {"id", "hpBar"},
-             {"active", false},
-             {"components", {{{"type", "BossHPBar"}, {"hpFill", "hpFill"}}}},
-             {"children",
-              {{{"name", "Fill"}, {"id", "hpFill"}, {"components", {{{"type", "SpriteWidget"}, {"sprite", "x"}}}}}}}});
+        scene["entities"].push_back({{"name", "BossHPBar"},
+                                     {"id", "hpBar"},
+                                     {"active", false},
+                                     {"components", {{{"type", "BossHPBar"}, {"hpFill", "hpFill"}}}},
+                                     {"children",
+                                      {{{"name", "Fill"},
+                                        {"id", "hpFill"},
+                                        {"components", {{{"type", "SpriteWidget"}, {"sprite", "x"}}}}}}}});
         write("scenes/MainGame.json", scene);
         game::GameController& gc = play(level);
         frames(1);
         return gc;
     }
 
-    engine::TemplateRef tpl(const std::string& path) { return world->resources().load<engine::Template>(path); }
+    engine::TemplateRef tpl(const std::string& path) {
+        return world->resources().load<engine::Template>(path);
+    }
     engine::Entity* spawn(const std::string& path, engine::Vec2 at) {
         return world->instantiate(tpl(path), engine::Vec3(at));
     }

@@ -15,7 +15,8 @@ class HazardSegments : public shooting::ShootingWorld {
         std::vector<engine::Ref<game::Enemy1>> enemies;
         for (engine::Entity* marker : eng->findAllWithTag("EnemySpawnPos"))
             if (marker->parent() == root)
-                enemies.push_back(spawn("templates/enemies/Enemy", marker->position().xy())->get<game::Enemy1>());
+                enemies.push_back(
+                    spawn("templates/enemies/Enemy", marker->position().xy())->get<game::Enemy1>());
         return enemies;
     }
 };
@@ -44,7 +45,8 @@ TEST_F(HazardSegments, EachHazardKillsEveryEnemyOfItsSegment) {
             }
             frames(120);
             for (auto& e : enemies) EXPECT_TRUE(!e || e->IsDead);
-            EXPECT_EQ(controller().killedEnemy - before, static_cast<int>(enemies.size())) << "each counted once";
+            EXPECT_EQ(controller().killedEnemy - before, static_cast<int>(enemies.size()))
+                << "each counted once";
             eng->destroy(root);
             frames(1);
         }

@@ -26,16 +26,19 @@ class Hazards : public fixture::HazardFixture {
                                   {"components",
                                    {{{"type", "CircleCollider"}, {"isTrigger", true}, {"radius", 1.2}},
                                     {{"type", "Explosion"}}}}});
-        writeTemplate("t/Flash", {{"name", "Flash"},
-                                  {"components",
-                                   {{{"type", "SpriteRenderer"}, {"sprite", "explosion"}},
-                                    {{"type", "ExplosionEffect"}}}}});
-        writeTemplate("t/GasBox", {{"name", "GasBox"},
-                                   {"tag", "GasBox"},
-                                   {"layer", "Hazard"},
-                                   {"components",
-                                    {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {0.8, 0.8}}},
-                                     {{"type", "GasBox"}, {"explosionRange", "t/Blast"}, {"effectExplosion", "t/Flash"}}}}});
+        writeTemplate(
+            "t/Flash",
+            {{"name", "Flash"},
+             {"components",
+              {{{"type", "SpriteRenderer"}, {"sprite", "explosion"}}, {{"type", "ExplosionEffect"}}}}});
+        writeTemplate(
+            "t/GasBox",
+            {{"name", "GasBox"},
+             {"tag", "GasBox"},
+             {"layer", "Hazard"},
+             {"components",
+              {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {0.8, 0.8}}},
+               {{"type", "GasBox"}, {"explosionRange", "t/Blast"}, {"effectExplosion", "t/Flash"}}}}});
         // A hanging ball (radius `r`) with its contraption, and a switch whose detector covers `detector`.
         writeTemplate("t/Ball", {{"name", "BallRig"},
                                  {"components", {{{"type", "MetalBall"}, {"mBall", "ball"}}}},
@@ -48,18 +51,20 @@ class Hazards : public fixture::HazardFixture {
                                      {{{"type", "RigidBody"}, {"bodyType", "Kinematic"}},
                                       {{"type", "CircleCollider"}, {"radius", 0.9}, {"density", 20}},
                                       {{"type", "MetalBallCollideCheck"}}}}}}}});
-        writeTemplate("t/Gun", {{"name", "GunRig"},
-                                {"components", {{{"type", "ArrowGun"}, {"arrow", "arrow"}, {"laucher", "launcher"}}}},
-                                {"children",
-                                 {{{"name", "Body"},
-                                   {"tag", "ArrowGun"},
-                                   {"layer", "Hazard"},
-                                   {"components", {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {0.6, 0.4}}}}}},
-                                  {{"name", "Launcher"}, {"id", "launcher"}},
-                                  {{"name", "Arrow"},
-                                   {"id", "arrow"},
-                                   {"components",
-                                    {{{"type", "GunArrowBullet"}, {"collideLayer", {"Enemy"}}, {"throwForce", 20}}}}}}}});
+        writeTemplate(
+            "t/Gun",
+            {{"name", "GunRig"},
+             {"components", {{{"type", "ArrowGun"}, {"arrow", "arrow"}, {"laucher", "launcher"}}}},
+             {"children",
+              {{{"name", "Body"},
+                {"tag", "ArrowGun"},
+                {"layer", "Hazard"},
+                {"components", {{{"type", "BoxCollider"}, {"isTrigger", true}, {"size", {0.6, 0.4}}}}}},
+               {{"name", "Launcher"}, {"id", "launcher"}},
+               {{"name", "Arrow"},
+                {"id", "arrow"},
+                {"components",
+                 {{{"type", "GunArrowBullet"}, {"collideLayer", {"Enemy"}}, {"throwForce", 20}}}}}}}});
     }
 
     /// A lever at `at` of `type` with a 1×1 detector at `detector`.
@@ -114,7 +119,8 @@ TEST_F(Hazards, TwoBulletsAFewFramesApartExplodeTheBoxOnceAFuseAfterTheFirst) {
 TEST_F(Hazards, AChainOfBoxesExplodesInOrderAtLeastAFuseApart) {
     start();
     std::vector<engine::Ref<Entity>> boxes;
-    for (int i = 0; i < 3; ++i) boxes.push_back(spawn("t/GasBox", {2.0f + 1.0f * static_cast<float>(i), 0.5f}));
+    for (int i = 0; i < 3; ++i)
+        boxes.push_back(spawn("t/GasBox", {2.0f + 1.0f * static_cast<float>(i), 0.5f}));
     frames(1);
     boxes[0]->get<game::GasBox>()->blow();
     std::map<int, double> blownAt;
