@@ -1,0 +1,459 @@
+#!/usr/bin/env python3
+"""Writes the game's screens: the home menu with its world-map strip, the gameplay UI's pause button and boss
+bar, the win, lose and settings panels, the character and gacha panels with their dialogs (all inside the
+"UI" canvas of ../scenes/MainGame.json), and the character cell template ui/CharacterCell.json.
+
+Only the entities this script makes are replaced, matched by id; whatever else the canvas holds (the toast,
+the ammunition strip under the gameplay UI) stays as it is. Of the scene controller it sets only the fields
+of the screens. Run it again after changing it: python3 content/ui/generate.py
+"""
+import json
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SCENE = os.path.join(HERE, "..", "scenes", "MainGame.json")
+CELL = os.path.join(HERE, "CharacterCell.json")
+
+# The playable characters: a name that fits the look of each skeleton and a price that rises with the
+# order in which the panel lists them. Character 0 is owned from the start.
+CHARACTERS = [
+    ("Rookie", 0), ("Blaze", 200), ("Ranger", 400), ("Violet", 700), ("Sunny", 1000),
+    ("Sensei", 1500), ("Punk", 2000), ("Sarge", 3000), ("Shades", 4500), ("Rosa", 6000),
+]
+SKELETONS = ["skeletons/player%d" % i for i in range(len(CHARACTERS))]
+
+# Gacha slots in stepping order (clockwise from the top left). Slot 6 is the character prize.
+SLOTS = [("MONEY", 50), ("TICKET", 1), ("MONEY", 20), ("MONEY", 500),
+         ("MONEY", 100), ("CHARACTER", 0), ("TICKET", 2), ("MONEY", 1000)]
+
+INK = "#2b2d42"
+WHITE = "#ffffff"
+GC = {"target": "gameController", "component": "GameController"}
+
+
+# ---------------------------------------------------------------- building blocks
+
+def node(name, components=(), children=(), position=None, id=None, active=True, scale=None):
+    e = {"name": name}
+    if id:
+        e["id"] = id
+    if not active:
+        e["active"] = False
+    if position is not None:
+        e["position"] = list(position)
+    if scale is not None:
+        e["scale"] = list(scale)
+    if components:
+        e["components"] = list(components)
+    if children:
+        e["children"] = list(children)
+    return e
+
+
+def sprite(name, size, anchor=None, color=None, **extra):
+    c = {"type": "SpriteWidget", "sprite": name, "size": list(size)}
+    if anchor:
+        c["anchor"] = list(anchor)
+    if color:
+        c["color"] = color
+    c.update(extra)
+    return c
+
+
+def label(text, size, font, color=WHITE, align=None, shadow=True, bold=True, anchor=None):
+    c = {"type": "Label", "text": text, "size": list(size), "fontSize": font, "color": color, "bold": bold}
+    if shadow:
+        c["shadow"] = True
+    if align:
+        c["alignment"] = align
+    if anchor:
+        c["anchor"] = list(anchor)
+    return c
+
+
+def call(operation, target=GC["target"], component=GC["component"]):
+    return {"target": target, "component": component, "operation": operation}
+
+
+def button(name, sprite_name, size, position, calls, icon=None, text=None, font=32, anchor=None, id=None,
+           icon_size=None):
+    """A pressable sprite with an optional icon on the left and a caption."""
+    children = []
+    w, h = size
+    if icon and text:
+        isz = icon_size or h * 0.42
+        # Icon and caption are centred together; bold capitals of DejaVu Sans run about 0.7 em wide.
+        room = w - isz - 60
+        text_w = min(room, 0.7 * font * len(text))
+        left = -(isz + 14 + text_w) / 2
+        children.append(node(name + "Icon", [sprite(icon, (isz, isz))], position=(left + isz / 2, 3)))
+        children.append(node(name + "Text", [label(text, (text_w + 10, h - 20), font)],
+                             position=(left + isz + 14 + text_w / 2, 3)))
+    elif icon:
+        isz = icon_size or h * 0.5
+        children.append(node(name + "Icon", [sprite(icon, (isz, isz))], position=(0, 3)))
+    elif text:
+        children.append(node(name + "Text", [label(text, (w - 30, h - 20), font)], position=(0, 3)))
+    return node(name, [sprite(sprite_name, size, anchor), {"type": "Button", "normalSprite": sprite_name,
+                                                          "onClick": list(calls)}],
+                children, position=position, id=id)
+
+
+def dim():
+    """A full-screen shade that also stops presses from reaching what lies under a dialog."""
+    return node("Dim", [sprite("white", (4000, 4000), color="#1b1f3baa", raycastTarget=True)])
+
+
+def header(text, width, y):
+    return node("Header", [sprite("panelHeader", (width, 96))],
+                [node("Title", [label(text, (width - 60, 70), 42)], position=(0, 4))], position=(0, y))
+
+
+def close_button(position, operation, target=GC["target"], component=GC["component"]):
+    return button("Close", "buttonRoundRed", (88, 88), position, [call(operation, target, component)],
+                  icon="iconClose", icon_size=40)
+
+
+def counter(name, icon, text_id, position, anchor=None, width=240, text="0"):
+    return node(name, [sprite("panelDark", (width, 68), anchor)], [
+        node(name + "Icon", [sprite(icon, (52, 52), preserveAspect=True)], position=(-width / 2 + 40, 0)),
+        node(name + "Value", [label(text, (width - 90, 54), 32, align="MIDDLE_LEFT")], id=text_id,
+             position=(30, 0)),
+    ], position=position)
+
+
+def hero(name, skeleton, size, units, id=None, active=True, position=(0, 0), outline=3):
+    return node(name, [{"type": "SkeletonAnimation", "skeletonData": skeleton, "animationName": "Idle"},
+                       {"type": "SkeletonWidget", "size": list(size), "pivot": [0.5, 0], "unitsPerMetre": units,
+                        "outlineWidth": outline}], id=id, active=active, position=position)
+
+
+def slide(components):
+    """The position tween of a panel that slides up from below the screen."""
+    return [{"type": "PositionTween", "from": [0, -900, 0], "to": [0, 0, 0], "duration": 0.35,
+             "ignoreTimeScale": True}] + components
+
+
+# ---------------------------------------------------------------- home menu
+
+def world_map():
+    icons, ids = [], []
+    spacing = 40
+    first = -spacing * 21 / 2
+    for j in range(22):
+        boss = j in (10, 21)
+        iid = "levelIcon%d" % j
+        ids.append(iid)
+        icons.append(node("Level%d" % (j + 1), [
+            sprite("levelGrey", (32, 32) if not boss else (40, 40)),
+            {"type": "LevelInfo", "isBossLevel": boss, "BossLevel": iid + "Boss", "CurrentLevel": iid + "Normal"},
+        ], [
+            node("Boss", [sprite("levelBlue", (44, 44))], id=iid + "Boss", active=False),
+            node("Normal", [sprite("levelYellow01", (36, 36))], id=iid + "Normal", active=False),
+        ], position=(first + j * spacing, 0), id=iid))
+    strip = node("WorldMap", [sprite("panelDark", (1100, 110), (0.5, 1))], [
+        node("CurrentMap", [sprite("Icon map 1", (84, 84), preserveAspect=True)], id="mapIcon", position=(-490, 0)),
+        node("Path", [sprite("levelPath", (spacing * 21, 16))]),
+        node("Levels", [], icons),
+        node("NextMap", [sprite("Icon map 2", (84, 84), preserveAspect=True)], id="nextMapIcon", position=(490, 0)),
+    ], position=(0, -190))
+    return strip, ids
+
+
+def menu():
+    strip, ids = world_map()
+    return node("MenuUI", [], [
+        node("LevelCaption", [label("Level 1", (420, 80), 56, anchor=(0.5, 1))], id="lblLevel", position=(0, -70)),
+        strip,
+        counter("MoneyBox", "coin", "lblMoney", (160, -56), anchor=(0, 1)),
+        button("Settings", "buttonRound", (96, 96), (-76, -64), [call("openSetting")], icon="iconSettings",
+               anchor=(1, 1), icon_size=50),
+        button("Start", "buttonGreen", (400, 128), (0, 150), [call("startGame")], icon="iconPlay", text="START",
+               font=46, anchor=(0.5, 0), icon_size=54),
+        button("Heroes", "buttonPurple", (260, 104), (170, 240), [call("openCharacterPanel")], icon="iconCharacter",
+               text="HEROES", font=34, anchor=(0, 0)),
+        button("Gacha", "buttonYellow", (260, 104), (170, 110), [call("openGachaPanel")], icon="iconGacha",
+               text="SPIN", font=34, anchor=(0, 0)),
+        button("FreeTicket", "buttonBlue", (260, 104), (-170, 110), [call("showGachaFreeTicketAds")],
+               icon="iconVideo", text="FREE", font=34, anchor=(1, 0)),
+        node("FreeTicketHint", [label("+1 ticket", (240, 40), 26, anchor=(1, 0))], position=(-170, 186)),
+    ], id="menuUI"), ids
+
+
+# ---------------------------------------------------------------- gameplay UI
+
+def gameplay_children():
+    return [
+        # The ammunition strip comes to rest at this button's local x.
+        button("Pause", "buttonRoundYellow", (80, 80), (-560, 316), [call("openSetting")], icon="iconPause",
+               id="btPause", icon_size=44),
+        node("BossBar", [sprite("hpBarBack", (460, 44)),
+                         {"type": "BossHPBar", "hpFill": "bossHPFill"}], [
+            node("Fill", [sprite("hpBarFill", (440, 28), fillAmount=1)], id="bossHPFill"),
+            node("BossBadge", [sprite("bossBadge", (76, 76))], position=(-240, 2)),
+            node("BossLabel", [label("BOSS", (200, 40), 30)], position=(0, 44)),
+        ], position=(60, 290), id="bossHPBar", active=False),
+    ]
+
+
+# ---------------------------------------------------------------- win, lose, settings
+
+def win_panel():
+    return node("WinPanel", [{"type": "PanelWinGame", "lblMoney": "winMoney", "lblKillCount": "winKills",
+                              "lblLevel": "winLevel"}], [
+        dim(),
+        node("Panel", [sprite("panel", (680, 500))], [
+            header("LEVEL COMPLETE", 560, 220),
+            node("NextLevel", [label("Level 2", (400, 50), 34, color=INK, shadow=False)], id="winLevel",
+                 position=(0, 120)),
+            node("Kills", [sprite("panelInset", (460, 84))], [
+                node("KillsIcon", [sprite("bossBadge", (60, 60))], position=(-170, 0)),
+                node("KillsCaption", [label("Kills", (160, 50), 30, color=INK, shadow=False, align="MIDDLE_LEFT")],
+                     position=(-40, 0)),
+                node("KillsValue", [label("x 0", (150, 56), 38, color=INK, shadow=False, align="MIDDLE_RIGHT")],
+                     id="winKills", position=(140, 0)),
+            ], position=(0, 30)),
+            node("Money", [sprite("panelInset", (460, 84))], [
+                node("MoneyIcon", [sprite("coin", (60, 60))], position=(-170, 0)),
+                node("MoneyCaption", [label("Reward", (160, 50), 30, color=INK, shadow=False, align="MIDDLE_LEFT")],
+                     position=(-40, 0)),
+                node("MoneyValue", [label("+ 0", (150, 56), 38, color="#c98a00", shadow=False, align="MIDDLE_RIGHT")],
+                     id="winMoney", position=(140, 0)),
+            ], position=(0, -66)),
+            button("Continue", "buttonGreen", (340, 104), (0, -178), [call("restart")], icon="iconPlay",
+                   text="NEXT", font=38),
+        ]),
+    ], id="dialogWin", active=False)
+
+
+def lose_panel():
+    return node("LosePanel", [{"type": "PanelLoseGame", "lblLevelName": "loseLevel"}], [
+        dim(),
+        node("Panel", [sprite("panel", (680, 440))], [
+            header("YOU WERE SHOT", 560, 190),
+            node("LostLevel", [label("Level 1", (400, 56), 40, color=INK, shadow=False)], id="loseLevel",
+                 position=(0, 90)),
+            node("Hint", [label("Skip this level by watching a video", (560, 40), 26, color="#6a6d82",
+                                shadow=False, bold=False)], position=(0, 30)),
+            button("Retry", "buttonRed", (280, 104), (-150, -110), [call("restart")], icon="iconRetry",
+                   text="RETRY", font=36),
+            button("Skip", "buttonBlue", (280, 104), (150, -110), [call("skipLevel")], icon="iconVideo",
+                   text="SKIP", font=36),
+        ]),
+    ], id="dialogLose", active=False)
+
+
+def settings_panel():
+    def row(name, icon, y, toggle_id, handler):
+        return node(name + "Row", [], [
+            node(name + "Icon", [sprite(icon, (56, 56))], position=(-200, 0)),
+            node(name + "Label", [label(name, (200, 56), 36, color=INK, shadow=False, align="MIDDLE_LEFT")],
+                 position=(-50, 0)),
+            node(name, [sprite("toggleOn", (128, 64)),
+                        {"type": "Toggle", "onSprite": "toggleOn", "offSprite": "toggleOff",
+                         "onValueChanged": [call(handler, "panelSetting", "PanelSetting")]}],
+                 id=toggle_id, position=(170, 0)),
+        ], position=(0, y))
+    return node("SettingsPanel", [
+        {"type": "UIScaleAnimation", "dialogEntity": "panelSetting"},
+        {"type": "PanelSetting", "soundToggle": "soundToggle", "musicToggle": "musicToggle",
+         "vibrateToggle": "vibrateToggle"},
+    ], [
+        dim(),
+        node("Panel", [sprite("panel", (600, 480))], [
+            header("Settings", 420, 210),
+            close_button((260, 210), "closeSetting"),
+            row("Sound", "iconSound", 90, "soundToggle", "changeSoundState"),
+            row("Music", "iconMusic", -10, "musicToggle", "changeMusicState"),
+            row("Vibrate", "iconVibrate", -110, "vibrateToggle", "changeVibrateState"),
+        ]),
+    ], id="panelSetting", active=False)
+
+
+# ---------------------------------------------------------------- characters
+
+def character_cell():
+    return node("CharacterCell", [
+        sprite("ItemBG", (150, 170)),
+        {"type": "Button", "normalSprite": "ItemBG",
+         "onClick": [{"target": "cell", "component": "CharacterUI", "operation": "click"}]},
+        {"type": "CharacterUI", "skeletonDataList": SKELETONS, "lblStatus": "cellStatus",
+         "charAnimation": "cellHero"},
+    ], [
+        hero("Hero", SKELETONS[0], (90, 100), 50, id="cellHero", position=(0, -40), outline=2),
+        node("Status", [label("", (136, 36), 26, color=INK, shadow=False)], id="cellStatus", position=(0, -60)),
+    ], id="cell")
+
+
+def character_panel():
+    confirm = node("ConfirmDialog", [
+        {"type": "UIScaleAnimation", "dialogEntity": "confirmDialog"},
+        {"type": "CharacterConfirmDialog", "lblPrice": "confirmPrice"},
+    ], [
+        dim(),
+        node("Panel", [sprite("panel", (560, 380))], [
+            header("Buy this hero?", 440, 160),
+            node("Price", [sprite("panelInset", (300, 90))], [
+                node("PriceIcon", [sprite("coin", (60, 60))], position=(-100, 0)),
+                node("PriceValue", [label("0", (180, 60), 44, color=INK, shadow=False, align="MIDDLE_LEFT")],
+                     id="confirmPrice", position=(40, 0)),
+            ], position=(0, 40)),
+            button("No", "buttonGrey", (200, 96), (-120, -110),
+                   [call("clickNo", "confirmDialog", "CharacterConfirmDialog")], icon="iconClose", text="NO"),
+            button("Yes", "buttonGreen", (200, 96), (120, -110),
+                   [call("clickYes", "confirmDialog", "CharacterConfirmDialog")], icon="iconCheck", text="BUY"),
+        ]),
+    ], id="confirmDialog", active=False)
+    return node("CharacterPanel", slide([{
+        "type": "PanelCharacter", "confirmDialog": "confirmDialog", "gunGrid": "characterGrid",
+        "maxItems": len(CHARACTERS), "gunInventoryObjectTemplate": "ui/CharacterCell",
+        "charAvatarAnimation": "characterAvatar", "characterSkeletonAssetList": SKELETONS,
+        "characterPrice": [p for _, p in CHARACTERS], "characterName": [n for n, _ in CHARACTERS],
+        "lblMoney": "characterMoney", "lblCharName": "characterName"}]), [
+        dim(),
+        node("Panel", [sprite("panel", (1200, 640))], [
+            header("HEROES", 460, 290),
+            close_button((560, 290), "closeCharacterPanel"),
+            counter("Money", "coin", "characterMoney", (-440, 290), width=230),
+            node("Stage", [sprite("panelInset", (340, 470))], [
+                hero("Avatar", SKELETONS[0], (260, 330), 150, id="characterAvatar", position=(0, -170)),
+                node("Name", [sprite("panelDark", (260, 64))],
+                     [node("NameText", [label("Rookie", (240, 54), 36)], id="characterName")],
+                     position=(0, -200)),
+            ], position=(-390, -30)),
+            node("Grid", [{"type": "Grid", "cellWidth": 160, "cellHeight": 190, "maxPerLine": 5}],
+                 id="characterGrid", position=(180, -30)),
+        ]),
+        confirm,
+    ], id="panelCharacter", active=False)
+
+
+# ---------------------------------------------------------------- gacha
+
+def gacha_panel():
+    slots, slot_ids = [], []
+    positions = [(-330 + 220 * i, 95) for i in range(4)] + [(330 - 220 * i, -95) for i in range(4)]
+    for n, ((kind, amount), pos) in enumerate(zip(SLOTS, positions), start=1):
+        sid = "gachaSlot%d" % n
+        slot_ids.append(sid)
+        comps = [sprite("gachaSlot", (170, 170)), {"type": "SlotGacha", "slotType": kind, "amount": amount}]
+        if kind == "CHARACTER":
+            children = [
+                hero("Prize", SKELETONS[1], (100, 110), 55, id="gachaAvatar", position=(0, -50), outline=2),
+                node("cash", [sprite("cash", (120, 90), preserveAspect=True)], active=False, position=(0, 12)),
+                node("Amount", [label("HERO", (150, 40), 28, color=INK, shadow=False)], position=(0, -58)),
+            ]
+        else:
+            icon = "coin" if kind == "MONEY" else "ticket"
+            children = [
+                node("Prize", [sprite(icon, (90, 90), preserveAspect=True)], position=(0, 14)),
+                node("Amount", [label(("+ %d" % amount) if kind == "MONEY" else "x %d" % amount, (150, 40), 30,
+                                      color=INK, shadow=False)], position=(0, -56)),
+            ]
+        slots.append(node("Slot%d" % n, comps, children, id=sid, position=pos))
+    wheel = node("Wheel", [sprite("gachaWheelBG", (940, 420))], slots + [
+        node("Marker", [sprite("gachaMarker", (190, 190))], id="gachaMarker", active=False, position=positions[0]),
+    ], position=(0, -10))
+
+    prizes, prize_ids = [], []
+    for i, skel in enumerate(SKELETONS):
+        pid = "gachaPrize%d" % i
+        prize_ids.append(pid)
+        prizes.append(hero("Prize%d" % i, skel, (150, 170), 85, id=pid, active=False, position=(0, -110)))
+    result = node("GachaResult", [
+        {"type": "UIScaleAnimation", "dialogEntity": "gachaResult"},
+        {"type": "GachaConfirmDialog", "groupMoney": "gachaGroupMoney", "groupTicket": "gachaGroupTicket",
+         "groupCharacter": "gachaGroupCharacter", "moneyAmount": "gachaMoneyAmount",
+         "ticketAmount": "gachaTicketAmount", "characterList": prize_ids, "panelGacha": "panelGacha"},
+    ], [
+        dim(),
+        node("Panel", [sprite("panel", (560, 420))], [
+            header("YOU WON", 420, 180),
+            node("GroupMoney", [], [
+                node("Icon", [sprite("coin", (110, 110))], position=(0, 40)),
+                node("Amount", [label("+ 0", (300, 64), 48, color="#c98a00", shadow=False)], id="gachaMoneyAmount",
+                     position=(0, -50)),
+            ], id="gachaGroupMoney"),
+            node("GroupTicket", [], [
+                node("Icon", [sprite("ticket", (140, 90), preserveAspect=True)], position=(0, 40)),
+                node("Amount", [label("+ 0", (300, 64), 48, color="#c03060", shadow=False)], id="gachaTicketAmount",
+                     position=(0, -50)),
+            ], id="gachaGroupTicket", active=False),
+            node("GroupCharacter", [], prizes + [
+                node("NewHero", [label("New hero!", (300, 50), 36, color=INK, shadow=False)], position=(0, -100)),
+            ], id="gachaGroupCharacter", active=False),
+            button("Ok", "buttonGreen", (220, 92), (0, -168), [call("close", "gachaResult", "UIScaleAnimation")],
+                   icon="iconCheck", text="OK"),
+        ]),
+    ], id="gachaResult", active=False)
+
+    return node("GachaPanel", slide([{
+        "type": "PanelGacha", "lblMoney": "gachaMoney", "lblTicket": "gachaTicket", "resultDialog": "gachaResult",
+        "slotList": slot_ids, "charSkeletonAssetList": SKELETONS, "charAvatarAnimation": "gachaAvatar",
+        "selectedSlot": "gachaMarker"}]), [
+        dim(),
+        node("Panel", [sprite("panel", (1200, 660))], [
+            header("LUCKY SPIN", 460, 300),
+            close_button((560, 300), "closeGachaPanel"),
+            counter("Money", "coin", "gachaMoney", (-440, 300), width=230),
+            counter("Tickets", "ticket", "gachaTicket", (-440, 220), width=230),
+            wheel,
+            button("Spin", "buttonYellow", (320, 108), (-180, -268), [call("clickSpin", "panelGacha", "PanelGacha")],
+                   icon="iconGacha", text="SPIN  x1", font=36),
+            button("FreeTicket", "buttonBlue", (320, 108), (180, -268), [call("showGachaFreeTicketAds")],
+                   icon="iconVideo", text="FREE TICKET", font=30),
+        ]),
+        result,
+    ], id="panelGacha", active=False)
+
+
+# ---------------------------------------------------------------- the scene
+
+def replace_or_insert(children, entity, before_id=None):
+    for i, c in enumerate(children):
+        if c.get("id") == entity["id"]:
+            children[i] = entity
+            return
+    index = next((i for i, c in enumerate(children) if before_id and c.get("id") == before_id), len(children))
+    children.insert(index, entity)
+
+
+def main():
+    with open(SCENE) as f:
+        scene = json.load(f)
+    canvas = next(e for e in scene["entities"] if e.get("name") == "UI")
+    children = canvas.setdefault("children", [])
+
+    home, level_ids = menu()
+    replace_or_insert(children, home, "toast")
+
+    gameplay = next((c for c in children if c.get("id") == "gameplayUI"), None)
+    if gameplay is None:
+        gameplay = node("GameplayUI", id="gameplayUI", active=False)
+        replace_or_insert(children, gameplay, "toast")
+    mine = gameplay_children()
+    kept = [c for c in gameplay.get("children", []) if c.get("id") not in {m["id"] for m in mine}]
+    gameplay["children"] = mine + kept
+
+    for panel in (win_panel(), lose_panel(), character_panel(), gacha_panel(), settings_panel()):
+        replace_or_insert(children, panel, "toast")
+
+    controller = next(c for c in scene["entities"][0]["components"] if c["type"] == "GameController")
+    controller.update({
+        "menuUI": "menuUI", "gameplayUI": "gameplayUI", "dialogWinGame": "dialogWin",
+        "dialogLoseGame": "dialogLose", "lblMoney": "lblMoney", "lblCurrentLevel": "lblLevel",
+        "currentMapIcon": "mapIcon", "nextMapIcon": "nextMapIcon", "toastMessage": "toast",
+        "panelSetting": "panelSetting", "panelCharacter": "panelCharacter", "panelGacha": "panelGacha",
+        "levelUIList": level_ids, "btPause": "btPause", "bossHPBar": "bossHPBar",
+    })
+
+    with open(SCENE, "w") as f:
+        json.dump(scene, f, indent=1)
+        f.write("\n")
+    with open(CELL, "w") as f:
+        json.dump(character_cell(), f, indent=1)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    main()
