@@ -662,7 +662,7 @@ def player_bullet_template():
         "name": "PlayerBullet", "tag": "Bullet", "layer": "PlayerBullet",
         "components": [
             {"type": "RigidBody", "gravityScale": 0, "fixedRotation": True, "continuous": True},
-            {"type": "CircleCollider", "radius": 0.07, "friction": 0, "bounciness": 1, "density": 0.5},
+            {"type": "CircleCollider", "radius": 0.04, "friction": 0, "bounciness": 1, "density": 0.5},
             {"type": "PlayerBullet", "throwForce": PLAYER_BULLET_SPEED, "attackDamage": 5},
             {"type": "PolylineRenderer", "useWorldSpace": False, "points": [[-0.9, 0], [0, 0]], "width": 0.05,
              "color": "#ffe8a060", "sortingOrder": 44},

@@ -29,11 +29,11 @@ constexpr double kFrame = 1.0 / 60.0;
 
 class ShootingWorld : public ::testing::Test {
   protected:
-    ShootingWorld() {
+    explicit ShootingWorld(uint64_t seed = 1) {
         engine::Log::setStderrLevel(engine::LogLevel::Error);
         engine::Prefs::use(&prefs);
         engine::Services::use(&ads);
-        eng = game::makeToolEngine({{SLOWSHOT_CONTENT_DIR, SLOWSHOT_GENERATED_CONTENT_DIR}, 1, nullptr});
+        eng = game::makeToolEngine({{SLOWSHOT_CONTENT_DIR, SLOWSHOT_GENERATED_CONTENT_DIR}, seed, nullptr});
         input = &eng->addSystem<engine::Input>();
         physics = eng->findSystem<engine::PhysicsSystem>();
     }

@@ -1,0 +1,154 @@
+// The shooting phase on the real scene: the ammunition strip, the shot delay across phases, the aim sweep,
+// death while aiming, and the shoot-back at the end of a phase.
+#include <cmath>
+
+#include "engine/render/PolylineRenderer.h"
+#include "engine/ui/PositionTween.h"
+#include "game/enemies/Enemy1.h"
+#include "game/enemies/EnemyBullet.h"
+#include "game/flow/BulletUI.h"
+#include "game/player/PlayerBullet.h"
+#include "game/player/ReflectRays.h"
+#include "game/player/ShootingWorld.h"
+
+using game::Node;
+using ACTION = game::Node::ACTION_TYPE;
+
+namespace {
+
+class ShootingPhaseTest : public shooting::ShootingWorld {
+  protected:
+    ShootingPhaseTest() {
+        loadMainGame();
+        frames(1);
+        engine::Entity* holder = eng->createEntity("TestNodes");
+        start = holder->add<Node>();
+        start->actionType = ACTION::START_SHOOT;
+        start->animationType = Node::ANIM_TYPE::IDLE;
+        start->startDegree = 10;
+        start->endDegree = 40;
+        start->actionTime = 1;
+        end = holder->add<Node>();
+        end->actionType = ACTION::END_SHOOT;
+        end->animationType = Node::ANIM_TYPE::IDLE;
+    }
+    void beginPhase() { player().changePlayerAction(*start, *end); }
+    void endPhase() { player().changePlayerAction(*end, *start); }
+    template <class T>
+    size_t count() const {
+        size_t n = 0;
+        eng->forEachComponent([&n](engine::Component& c) { n += dynamic_cast<T*>(&c) && c.isAlive(); });
+        return n;
+    }
+    bool iconFull(size_t i) const {
+        return controller().bulletUIList.at(i)->get<game::BulletUI>()->bulletAvailableUI->activeSelf();
+    }
+    game::ReflectRays& line() const { return *eng->findWithTag("Lazer")->get<game::ReflectRays>(); }
+
+    Node* start = nullptr;
+    Node* end = nullptr;
+};
+
+TEST_F(ShootingPhaseTest, SevenShotsEmptyTheIconsInOrderThenNothingFiresUntilTheReload) {
+    game::GameController& gc = controller();
+    ASSERT_EQ(gc.bulletUIList.size(), 7u);
+    for (size_t shot = 0; shot < 7; ++shot) {
+        player().shootBullet();
+        for (size_t i = 0; i < 7; ++i) EXPECT_EQ(iconFull(i), i > shot) << "shot " << shot << " icon " << i;
+    }
+    EXPECT_EQ(gc.bulletLeft, 0);
+    EXPECT_EQ(count<game::PlayerBullet>(), 7u);
+    player().shootBullet();
+    EXPECT_EQ(count<game::PlayerBullet>(), 7u);
+    EXPECT_EQ(gc.bulletLeft, 0);
+
+    // The end of a phase with an empty magazine reloads it.
+    beginPhase();
+    endPhase();
+    EXPECT_EQ(gc.bulletLeft, 7);
+    for (size_t i = 0; i < 7; ++i) EXPECT_TRUE(iconFull(i));
+}
+
+TEST_F(ShootingPhaseTest, TheShotDelayCountsOnlyWhileAimingAndCarriesIntoTheNextPhase) {
+    game::GameController& gc = controller();
+    beginPhase();
+    EXPECT_FLOAT_EQ(eng->time().timeScale, 0.3f);
+    EXPECT_NEAR(eng->time().fixedDeltaTime, 0.006f, 1e-6f);
+    tap();  // the first tap of the level fires at once
+    EXPECT_EQ(gc.bulletLeft, 6);
+    frames(40);
+    endPhase();
+    float carried = player().countShootDelay;
+    EXPECT_GT(carried, 0.15f);
+    EXPECT_LT(carried, 0.3f);
+    EXPECT_FLOAT_EQ(eng->time().timeScale, 1);
+    frames(60);
+    EXPECT_FLOAT_EQ(player().countShootDelay, carried);
+
+    beginPhase();
+    tap();
+    EXPECT_EQ(gc.bulletLeft, 6);  // too early: ignored, not queued
+    while (player().countShootDelay < player().shootDelay) frames(1);
+    tap();
+    EXPECT_EQ(gc.bulletLeft, 5);
+}
+
+TEST_F(ShootingPhaseTest, TheAimSweepsAtTheNodesRateAndKeepsTurningPastTheEnd) {
+    beginPhase();
+    engine::Entity& pivot = *player().aimRotation;
+    EXPECT_FLOAT_EQ(pivot.rotation(), 10);
+    frames(100);  // 0.5 s of game time at 0.3
+    EXPECT_NEAR(pivot.rotation(), 25, 0.05f);
+    frames(200);
+    EXPECT_NEAR(pivot.rotation(), 55, 0.1f);
+    // The aim line starts at the pivot and runs through the aim point.
+    engine::Vec2 dir = (line().direction - line().startPoint).normalized();
+    EXPECT_NEAR(std::atan2(dir.y, dir.x) * engine::kRadToDeg, pivot.rotation(), 0.5f);
+}
+
+TEST_F(ShootingPhaseTest, DyingWhileAimingReturnsTimeToNormalAndHidesTheLine) {
+    beginPhase();
+    frames(2);
+    auto* lr = line().entity().get<engine::PolylineRenderer>();
+    EXPECT_TRUE(lr->enabled());
+    player().playerDead();
+    frames(2);
+    EXPECT_FLOAT_EQ(eng->time().timeScale, 1);
+    EXPECT_FALSE(player().startAiming);
+    EXPECT_FALSE(lr->enabled());
+    EXPECT_FALSE(line().glowLine->enabled());
+    int before = controller().bulletLeft;
+    tap();
+    EXPECT_EQ(controller().bulletLeft, before);
+}
+
+TEST_F(ShootingPhaseTest, AnEndShootNodeMakesEveryLivingEnemyInReachFireAndSlidesTheStripOut) {
+    engine::Vec3 at = player().entity().position();
+    spawn("templates/enemies/Enemy", {at.x + 4, at.y});
+    auto* dead = spawn("templates/enemies/Enemy", {at.x + 5, at.y})->get<game::Enemy1>();
+    spawn("templates/enemies/Enemy", {at.x + 6, at.y});
+    dead->IsDead = true;
+    frames(2);  // the reach area sees them
+    beginPhase();
+    endPhase();
+    auto* tween = controller().groupBulletUI->get<engine::PositionTween>();
+    EXPECT_EQ(tween->to, game::GameController::kBulletStripHidden);
+    frames(17);
+    EXPECT_EQ(count<game::EnemyBullet>(), 0u);
+    frames(2);
+    EXPECT_EQ(count<game::EnemyBullet>(), 2u);
+}
+
+TEST_F(ShootingPhaseTest, TheLastKillInReachEndsSlowMotionAtOnce) {
+    engine::Vec3 at = player().entity().position();
+    auto* enemy = spawn("templates/enemies/Enemy", {at.x + 4, at.y})->get<game::Enemy1>();
+    frames(2);
+    beginPhase();
+    enemy->onHitByBullet({1, 0}, {at.x + 4, at.y + 1});
+    EXPECT_FLOAT_EQ(eng->time().timeScale, 1);
+    EXPECT_FALSE(player().startAiming);
+    EXPECT_FALSE(line().isActive);
+    EXPECT_EQ(controller().killedEnemy, 1);
+}
+
+}  // namespace
