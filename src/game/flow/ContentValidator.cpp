@@ -13,13 +13,22 @@
 #include "engine/content/ContentLoader.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/RigidBody.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "engine/skeleton/SkeletonData.h"
+#include "game/enemies/Boss.h"
 #include "game/flow/GameController.h"
 #include "game/flow/NodeContainer.h"
 #include "game/flow/ToolEngine.h"
+#include "game/hazards/ArrowGun.h"
+#include "game/hazards/GasBox.h"
+#include "game/hazards/GunArrowBullet.h"
+#include "game/hazards/MetalBall.h"
+#include "game/hazards/MetalBallCollideCheck.h"
+#include "game/hazards/SwitchFindItem.h"
+#include "game/hazards/SwitchTrigger.h"
 #include "game/player/PlayerController.h"
 
 namespace game {
@@ -346,6 +355,7 @@ class Checker {
             else
                 seam = checkSegment(*e, file, j, role);
             checkSprites(*e, file, j);
+            checkHazards(*e, file, j);
         }
         eng_.destroy(scratch);
         checked_[key] = seam;
@@ -487,12 +497,71 @@ class Checker {
                     add(file, componentPointer(json, "SkeletonAnimation"),
                         "its skeleton has no animation '" + a + "'");
         }
+        if (role == Role::Boss) {
+            const Boss* boss = root.get<Boss>();
+            if (!boss)
+                add(file, "/components", "a boss needs a Boss component");
+            else if (!(boss->totalHP > 0))
+                add(file, componentPointer(json, "Boss") + "/totalHP", "a boss needs positive hit points");
+        }
         for (const char* zone : {"HeadShot", "BodyShot"}) {
             Entity* z = root.findChild(zone);
             engine::Collider* c = z ? z->get<engine::Collider>() : nullptr;
             if (!c || !c->isTrigger)
                 add(file, "/children",
                     std::string("needs a direct child \"") + zone + "\" with a trigger collider");
+        }
+    }
+
+    /// The wiring the hazards rely on: tags, triggers, and the references between their parts.
+    void checkHazards(Entity& root, const std::string& file, const Json& json) {
+        auto at = [&](const Entity& e, const std::string& type) {
+            std::string p = pointerOf(e, root, json);
+            const Json& entity = p.empty() ? json : json.at(Json::json_pointer(p));
+            return p + componentPointer(entity, type);
+        };
+        auto hasTrigger = [](const Entity& e) {
+            const engine::Collider* c = e.get<engine::Collider>();
+            return c && c->isTrigger;
+        };
+        for (auto* box : root.getAllInChildren<GasBox>(true)) {
+            const Entity& e = box->entity();
+            if (e.tag() != "GasBox" || !hasTrigger(e))
+                add(file, at(e, "GasBox"), "a gas box must be tagged \"GasBox\" and have a trigger collider");
+            if (!box->explosionRange)
+                add(file, at(e, "GasBox") + "/explosionRange", "is not set: the blast harms nothing");
+        }
+        for (auto* lever : root.getAllInChildren<SwitchTrigger>(true))
+            if (!hasTrigger(lever->entity()))
+                add(file, at(lever->entity(), "SwitchTrigger"),
+                    "a switch needs a trigger collider for bullets");
+        for (auto* detector : root.getAllInChildren<SwitchFindItem>(true)) {
+            const Entity& e = detector->entity();
+            if (!hasTrigger(e))
+                add(file, at(e, "SwitchFindItem"), "a switch detector needs a trigger collider");
+            if (!detector->mSwitch || !detector->mSwitch->get<SwitchTrigger>())
+                add(file, at(e, "SwitchFindItem") + "/mSwitch", "must name an entity with a SwitchTrigger");
+        }
+        for (auto* rig : root.getAllInChildren<MetalBall>(true)) {
+            const Entity* ball = rig->mBall.get();
+            if (!ball || ball->parent() != &rig->entity() || ball->tag() != "MetalBall" ||
+                !ball->get<engine::RigidBody>() || !ball->get<engine::Collider>() ||
+                !ball->get<MetalBallCollideCheck>())
+                add(file, at(rig->entity(), "MetalBall") + "/mBall",
+                    "must name a direct child tagged \"MetalBall\" with a RigidBody, a collider and a "
+                    "MetalBallCollideCheck");
+        }
+        for (auto* gun : root.getAllInChildren<ArrowGun>(true)) {
+            if (!gun->arrow || !gun->arrow->get<GunArrowBullet>())
+                add(file, at(gun->entity(), "ArrowGun") + "/arrow",
+                    "must name an entity with a GunArrowBullet");
+            bool body = std::any_of(
+                gun->entity().children().begin(), gun->entity().children().end(),
+                [](const Entity* c) { return c->tag() == "ArrowGun" && c->get<engine::Collider>(); });
+            if (!body)
+                add(file, at(gun->entity(), "ArrowGun"),
+                    "an arrow gun needs a direct child tagged \"ArrowGun\" with a collider for its switch's "
+                    "detector");
         }
     }
 

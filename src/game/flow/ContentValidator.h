@@ -21,7 +21,10 @@ class ContentValidator {
     ///   plays; the enemy's "shoot" and the boss's "hit" and "idle"; hit zones on enemies and bosses;
     /// - every segment: tagged NodeContainer, a non-empty node list of its own nodes, an end point of its
     ///   own, no depth step on a straight leg reaching `minDistance`, positive aim-sweep and somersault
-    ///   times, repeat nodes where the run loop needs them, a boss marker in each arena, known sprites.
+    ///   times, repeat nodes where the run loop needs them, a boss marker in each arena, known sprites;
+    /// - every boss a Boss with positive hit points; every hazard wired as its code expects: gas boxes
+    ///   tagged with a trigger and a blast, switches and detectors with triggers and a lever to tell,
+    ///   metal balls and arrow guns with the parts their switches find and release.
     /// Empty when the content is sound.
     static std::vector<engine::ContentError> validate(const std::vector<std::string>& roots);
 };
