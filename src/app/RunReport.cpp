@@ -51,7 +51,8 @@ void RunReport::finish(const game::GameController& gc) {
     attempts_.push_back(current_);
     if (current_.won) ++wins_;
     if (progress_) {
-        std::string total = limit_ ? "/" + std::to_string(*limit_) : "";
+        // insert() rather than "/" + ...: GCC 12 at -O3 reports a false -Wrestrict on the concatenation.
+        std::string total = limit_ ? std::to_string(*limit_).insert(0, "/") : "";
         std::fprintf(stderr, "level %d (world %d%s) attempt %zu%s: %s, %d kills; wins so far %d\n", current_.level,
                      current_.world + 1, current_.boss ? ", boss" : "", attempts_.size(), total.c_str(),
                      current_.won ? "win" : "lose", current_.kills, wins_);
