@@ -51,10 +51,11 @@ void RunReport::finish(const game::GameController& gc) {
     attempts_.push_back(current_);
     if (current_.won) ++wins_;
     if (progress_) {
-        // insert() rather than "/" + ...: GCC 12 at -O3 reports a false -Wrestrict on the concatenation.
-        std::string total = limit_ ? std::to_string(*limit_).insert(0, "/") : "";
+        // A buffer rather than "/" + std::to_string(): GCC 12 at -O3 reports a false -Wrestrict on that.
+        char total[16] = "";
+        if (limit_) std::snprintf(total, sizeof total, "/%d", *limit_);
         std::fprintf(stderr, "level %d (world %d%s) attempt %zu%s: %s, %d kills; wins so far %d\n", current_.level,
-                     current_.world + 1, current_.boss ? ", boss" : "", attempts_.size(), total.c_str(),
+                     current_.world + 1, current_.boss ? ", boss" : "", attempts_.size(), total,
                      current_.won ? "win" : "lose", current_.kills, wins_);
     }
 }
