@@ -137,7 +137,7 @@ int App::play() {
         o.contentDir = contentDir_;
         o.headless = options_.headless;
         o.screenshotPath = options_.screenshotFile;
-        o.screenshotFrame = options_.atFrame;
+        o.screenshotFrame = options_.atFrame - 1;  // the command line counts frames from 1
         if (report) o.stopWhen = [report] { return report->done(); };
         if (!window.open(o)) return 1;
     } else if (!WindowedRun::attachWithoutWindow(*engine, contentDir_)) {

@@ -94,10 +94,9 @@ Entity* Autoplayer::firstTarget(engine::Engine& engine, const std::vector<engine
         if (beside) addColliders(shapes, box, *box);
     }
     // A lever that has been shot shows it: it stays flipped.
-    engine.forEachComponent([&](engine::Component& c) {
-        auto* lever = dynamic_cast<game::SwitchTrigger*>(&c);
-        if (lever && !lever->isTrigger && lever->isActiveAndEnabled()) addColliders(shapes, &c.entity(), c.entity());
-    });
+    for (const engine::Ref<game::SwitchTrigger>& lever : switches_)
+        if (lever && !lever->isTrigger && lever->isActiveAndEnabled())
+            addColliders(shapes, &lever->entity(), lever->entity());
     if (shapes.empty()) return nullptr;
 
     // The line is drawn through the level's solid ground, walls and crates, but a bullet stops there.
@@ -135,10 +134,22 @@ Entity* Autoplayer::firstTarget(engine::Engine& engine, const std::vector<engine
     return nullptr;
 }
 
-std::vector<engine::Vec3> Autoplayer::shotPath(engine::Engine& engine, const std::vector<engine::Vec3>& line) {
-    std::vector<engine::Vec3> path = line;
+void Autoplayer::lookAround(engine::Engine& engine) {
+    Entity* controllerEntity = engine.findWithTag("GameController");
+    controller_ = engine::Ref<game::GameController>(controllerEntity ? controllerEntity->get<game::GameController>() : nullptr);
     Entity* playerEntity = engine.findWithTag("Player");
-    auto* player = playerEntity ? playerEntity->get<game::PlayerController>() : nullptr;
+    player_ = engine::Ref<game::PlayerController>(playerEntity ? playerEntity->get<game::PlayerController>() : nullptr);
+    Entity* lazer = engine.findWithTag("Lazer");
+    line_ = engine::Ref<engine::PolylineRenderer>(lazer ? lazer->get<engine::PolylineRenderer>() : nullptr);
+    switches_.clear();
+    engine.forEachComponent([&](engine::Component& c) {
+        if (auto* lever = dynamic_cast<game::SwitchTrigger*>(&c)) switches_.emplace_back(lever);
+    });
+}
+
+std::vector<engine::Vec3> Autoplayer::shotPath(const std::vector<engine::Vec3>& line) const {
+    std::vector<engine::Vec3> path = line;
+    const game::PlayerController* player = player_.get();
     if (!player || !player->playerSkeletonAnim || !player->gunNose || path.size() < 2) return path;
     // The bullet leaves the gun's muzzle, parallel to the line drawn from the aim pivot.
     Vec2 muzzle = player->playerSkeletonAnim->boneWorldPosition(*player->gunNose);
@@ -202,8 +213,9 @@ void Autoplayer::beginFrame(engine::Engine& engine) {
         --buttonPause_;
         return;
     }
-    Entity* controllerEntity = engine.findWithTag("GameController");
-    game::GameController* gc = controllerEntity ? controllerEntity->get<game::GameController>() : nullptr;
+    // Every level is a new scene: look it over once when it shows.
+    if (!controller_) lookAround(engine);
+    game::GameController* gc = controller_.get();
     if (!gc) return;
 
     if (gc->dialogWinGame && gc->dialogWinGame->activeInHierarchy()) {
@@ -219,8 +231,7 @@ void Autoplayer::beginFrame(engine::Engine& engine) {
         return;
     }
 
-    Entity* lazer = engine.findWithTag("Lazer");
-    const engine::PolylineRenderer* line = lazer ? lazer->get<engine::PolylineRenderer>() : nullptr;
+    const engine::PolylineRenderer* line = line_.get();
     if (!line || !line->isActiveAndEnabled() || line->points.size() < 2) return;
     // Whether the last tap fired shows on the strip: one icon fewer. A tap the gun refused (too soon after
     // the last shot) is simply tried again; a shot that left gets its flight time to land before the same
@@ -233,7 +244,7 @@ void Autoplayer::beginFrame(engine::Engine& engine) {
             flyingUntil_ = now + kShotFlight;
         }
     }
-    Entity* target = firstTarget(engine, shotPath(engine, line->points));
+    Entity* target = firstTarget(engine, shotPath(line->points));
     if (!target || (target == flying_.get() && now < flyingUntil_)) return;
     tap(engine, *input);
     tapped_ = engine::Ref<Entity>(target);

@@ -16,7 +16,14 @@
 
 namespace engine {
 class Entity;
+class PolylineRenderer;
 }  // namespace engine
+
+namespace game {
+class GameController;
+class PlayerController;
+class SwitchTrigger;
+}  // namespace game
 
 namespace app {
 
@@ -39,6 +46,10 @@ class Autoplayer : public engine::System {
     /// Stage 1: releases last frame's press, then decides whether to press anything.
     void beginFrame(engine::Engine& engine) override;
 
+    /// Looks a newly shown scene over: the controller, the player, the aim line and the switches (hazards
+    /// are placed with the level). Runs by itself when a scene shows; tests call it after building theirs.
+    void lookAround(engine::Engine& engine);
+
     /// What a shot along `points` (an aim line as drawn, world positions in path order) meets first among
     /// the targets on screen: a living enemy (the root tagged "Enemy"), a gas box or a switch; null when
     /// it meets none of them.
@@ -46,13 +57,17 @@ class Autoplayer : public engine::System {
 
     /// The path the bullet itself takes: the drawn `line` with its first segment moved from the aim pivot
     /// to the gun's muzzle (the line is drawn from the pivot, the bullet leaves from the muzzle).
-    static std::vector<engine::Vec3> shotPath(engine::Engine& engine, const std::vector<engine::Vec3>& line);
+    std::vector<engine::Vec3> shotPath(const std::vector<engine::Vec3>& line) const;
 
   private:
     bool pressButton(engine::Engine& engine, engine::Input& input, engine::Entity* panel,
                      std::string_view operation);
     void tap(engine::Engine& engine, engine::Input& input);
 
+    engine::Ref<game::GameController> controller_;
+    engine::Ref<game::PlayerController> player_;
+    engine::Ref<engine::PolylineRenderer> line_;
+    std::vector<engine::Ref<game::SwitchTrigger>> switches_;
     bool releasePending_ = false;
     engine::Vec2 releaseAt_;
     int buttonPause_ = 0;

@@ -47,6 +47,7 @@ class AutoplayerTest : public ::testing::Test {
     }
     Entity* first(std::vector<Vec3> line) {
         eng->system<engine::PhysicsSystem>().syncTransforms();
+        player.lookAround(*eng);
         return player.firstTarget(*eng, line);
     }
 
