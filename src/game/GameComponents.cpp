@@ -2,9 +2,9 @@
 
 #include "game/ads/AdManager.h"
 #include "game/audio/SoundManager.h"
+#include "game/enemies/BodyShotCheck.h"
 #include "game/enemies/Boss.h"
 #include "game/enemies/BossHPBar.h"
-#include "game/enemies/BodyShotCheck.h"
 #include "game/enemies/Enemy1.h"
 #include "game/enemies/EnemyBullet.h"
 #include "game/enemies/HeadShotCheck.h"

@@ -100,7 +100,8 @@ void Enemy1::shoot() {
     if (auto* bullet = shot->get<EnemyBullet>())
         bullet->flyDirection = {dir.x, dir.y};
     else
-        Log::error("Enemy1: the enemy bullet template '" + enemyBulletTemplate->name() + "' has no EnemyBullet");
+        Log::error("Enemy1: the enemy bullet template '" + enemyBulletTemplate->name() +
+                   "' has no EnemyBullet");
     shot->setRotation(std::atan2(v.y, v.x) * engine::kRadToDeg);
     SoundManager::PlaySound("lazer_shoot", true);
 }

@@ -17,7 +17,8 @@ void HitZone::onTriggerEnter(engine::Collider& other) {
     engine::Log::info(logLine_);
     PlayerBullet* bullet = bulletEntity.get<PlayerBullet>();
     if (!bullet) {
-        engine::Log::warning("HitZone: '" + bulletEntity.name() + "' is tagged Bullet but has no PlayerBullet");
+        engine::Log::warning("HitZone: '" + bulletEntity.name() +
+                             "' is tagged Bullet but has no PlayerBullet");
         return;
     }
     if (bullet->isDamageDealed) return;

@@ -7,7 +7,8 @@ namespace game {
 
 void BulletUI::awake() {
     if (!bulletAvailableUI)
-        engine::Log::error("BulletUI on '" + entity().name() + "': bulletAvailableUI is not set; the icon shows no bullet");
+        engine::Log::error("BulletUI on '" + entity().name() +
+                           "': bulletAvailableUI is not set; the icon shows no bullet");
     refillBullet();
 }
 

@@ -180,9 +180,11 @@ void GameController::buildBulletStrip() {
         return;
     }
     for (int i = 0; i < totalBullet; ++i) {
-        Entity* icon = engine().instantiate(bulletUITemplate, bulletUIGrid->position(), 0, bulletUIGrid.get());
+        Entity* icon =
+            engine().instantiate(bulletUITemplate, bulletUIGrid->position(), 0, bulletUIGrid.get());
         if (!icon) {
-            Log::error("GameController: the ammunition icon '" + bulletUITemplate->name() + "' could not be built");
+            Log::error("GameController: the ammunition icon '" + bulletUITemplate->name() +
+                       "' could not be built");
             return;
         }
         bulletUIList.emplace_back(icon);

@@ -50,7 +50,8 @@ void PlayerBullet::onTriggerEnter(engine::Collider& other) {
     engine::Entity& e = other.entity();
     Log::info("PlayerBullet entered " + e.name());
     if (e.tag() != "GasBox") return;
-    // The gas box belongs to the hazards; it is reached by its operation name so bullets need no header of it.
+    // The gas box belongs to the hazards; it is reached by its operation name so bullets need no header of
+    // it.
     for (const auto& c : e.components())
         if (c->isAlive() && c->type().name == "GasBox") {
             c->callOperation("blow");

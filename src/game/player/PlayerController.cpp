@@ -6,11 +6,10 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
-#include "engine/render/PolylineRenderer.h"
 #include "engine/physics/BoxCollider.h"
-#include "engine/physics/RigidBody.h"
-#include "engine/skeleton/Ragdoll2D.h"
+#include "engine/render/PolylineRenderer.h"
 #include "engine/skeleton/Bone.h"
+#include "engine/skeleton/Ragdoll2D.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "game/audio/SoundManager.h"
 #include "game/enemies/Enemy1.h"
@@ -189,7 +188,8 @@ void PlayerController::applyAction(Node& current) {
         if (gameController) gameController->bulletUIMoveIn();
         if (aimRotation) aimRotation->setRotation(current.startDegree);
         if (playerSkeletonAnim)
-            playerSkeletonAnim->addLocalPoseHook(this, [this](engine::SkeletonAnimation& a) { aimBoneUpdate(a); });
+            playerSkeletonAnim->addLocalPoseHook(this,
+                                                 [this](engine::SkeletonAnimation& a) { aimBoneUpdate(a); });
         startAiming = true;
         if (ReflectRays* line = aimLine()) line->active();
         return;
@@ -198,7 +198,7 @@ void PlayerController::applyAction(Node& current) {
     bool endShoot = current.actionType == ACTION::END_SHOOT;
     setToNormalTime();
     if (endShoot && !isAllEnemyDead()) {
-        // Copied: a shoot-back may change the tracker's list (nothing does today, but the loop must not care).
+        // A copy: the list belongs to the tracker, whose trigger handlers may change it.
         std::vector<engine::Ref<engine::Entity>> inReach = enemyInRangeCheck->enemyInRangeList;
         for (const engine::Ref<engine::Entity>& listed : inReach) {
             Enemy1* enemy = listed ? listed->get<Enemy1>() : nullptr;
@@ -266,8 +266,7 @@ void PlayerController::shootBullet() {
         return;
     }
     Vec2 muzzle = playerSkeletonAnim->boneWorldPosition(*gunNose);
-    engine::Entity* shot =
-        engine().instantiate(bulletTemplate, Vec3{muzzle, 0}, aimRotation->rotation());
+    engine::Entity* shot = engine().instantiate(bulletTemplate, Vec3{muzzle, 0}, aimRotation->rotation());
     if (!shot) {
         Log::error("PlayerController: no bullet to fire (bulletTemplate)");
         return;
@@ -276,7 +275,8 @@ void PlayerController::shootBullet() {
     if (auto* bullet = shot->get<PlayerBullet>())
         bullet->fly({dir.x, dir.y});
     else
-        Log::error("PlayerController: the bullet template '" + bulletTemplate->name() + "' has no PlayerBullet");
+        Log::error("PlayerController: the bullet template '" + bulletTemplate->name() +
+                   "' has no PlayerBullet");
     gameController->shootBulletUI();
 }
 

@@ -45,8 +45,8 @@ class ShootingWorld : public ::testing::Test {
     }
 
     /// A solid box on `layer`, centred at `centre`, turned by `degrees`; tagged `tag` when not empty.
-    engine::Entity* box(std::string_view layer, engine::Vec2 centre, engine::Vec2 size, std::string_view tag = {},
-                        float degrees = 0) {
+    engine::Entity* box(std::string_view layer, engine::Vec2 centre, engine::Vec2 size,
+                        std::string_view tag = {}, float degrees = 0) {
         eng->holdActivation();
         engine::Entity* e = eng->createEntity(std::string(layer) + "Box");
         e->setLayer(engine::Layers::index(layer));
@@ -81,7 +81,9 @@ class ShootingWorld : public ::testing::Test {
     game::GameController& controller() const {
         return *eng->findWithTag("GameController")->get<game::GameController>();
     }
-    game::PlayerController& player() const { return *eng->findWithTag("Player")->get<game::PlayerController>(); }
+    game::PlayerController& player() const {
+        return *eng->findWithTag("Player")->get<game::PlayerController>();
+    }
 
     engine::PreferenceStore prefs;
     engine::AdSdk ads{engine::AdSettings{"0123abcd", 1.0f, 0.0f, 1}};
