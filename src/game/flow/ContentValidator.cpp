@@ -19,6 +19,8 @@
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "engine/skeleton/SkeletonData.h"
 #include "game/enemies/Boss.h"
+#include "game/enemies/Enemy1.h"
+#include "game/enemies/HitZone.h"
 #include "game/flow/GameController.h"
 #include "game/flow/NodeContainer.h"
 #include "game/flow/ToolEngine.h"
@@ -504,12 +506,23 @@ class Checker {
             else if (!(boss->totalHP > 0))
                 add(file, componentPointer(json, "Boss") + "/totalHP", "a boss needs positive hit points");
         }
+        if (role == Role::Enemy) {
+            const Enemy1* enemy = root.get<Enemy1>();
+            if (!enemy)
+                add(file, "/components", "an enemy needs an Enemy1 component");
+            else if (!enemy->enemyBulletTemplate)
+                add(file, componentPointer(json, "Enemy1") + "/enemyBulletTemplate",
+                    "an enemy needs a bullet to shoot back with");
+        }
         for (const char* zone : {"HeadShot", "BodyShot"}) {
             Entity* z = root.findChild(zone);
             engine::Collider* c = z ? z->get<engine::Collider>() : nullptr;
             if (!c || !c->isTrigger)
                 add(file, "/children",
                     std::string("needs a direct child \"") + zone + "\" with a trigger collider");
+            else if (!z->get<HitZone>())
+                add(file, "/children",
+                    std::string("its child \"") + zone + "\" needs a HeadShotCheck or BodyShotCheck");
         }
     }
 
