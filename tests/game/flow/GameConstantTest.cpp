@@ -176,7 +176,9 @@ struct Progress {
 std::string integrityCheck(const std::string& path) {
     sqlite3* db = nullptr;
     std::string result = "cannot open";
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    // Read-write like the game: after a kill the write-ahead log may need replaying, which a read-only
+    // connection cannot do ("attempt to write a readonly database").
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
         sqlite3_stmt* stmt = nullptr;
         sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr);
         result = sqlite3_step(stmt) == SQLITE_ROW
