@@ -1,0 +1,209 @@
+// Every screen of the real scene, drawn offscreen at two phone resolutions and saved as PNG beside the
+// test binary (screens_<shot>_<w>x<h>.png); along the way, the real scene's wiring of each screen.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "engine/prefs/Prefs.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/TextCache.h"
+#include "engine/services/AdSdk.h"
+#include "engine/services/Analytics.h"
+#include "engine/services/Services.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/UISystem.h"
+#include "game/flow/GameConstant.h"
+#include "game/flow/GameController.h"
+#include "game/flow/ToolEngine.h"
+#include "game/screens/CharacterConfirmDialog.h"
+#include "game/screens/CharacterUI.h"
+#include "game/screens/PanelCharacter.h"
+#include "game/screens/PanelGacha.h"
+#include "game/screens/PanelWinGame.h"
+
+using game::GameConstant;
+using game::GameController;
+
+namespace {
+
+class ScreenshotsTest : public ::testing::TestWithParam<std::pair<int, int>> {
+  protected:
+    void SetUp() override {
+        auto [w, h] = GetParam();
+        width = w;
+        height = h;
+        engine::Prefs::use(&store);
+        engine::Services::use(&analytics);
+        engine::Services::use(&ads);
+        surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+        ASSERT_NE(renderer, nullptr) << SDL_GetError();
+    }
+    void TearDown() override {
+        if (world) {
+            if (auto* r = world->findSystem<engine::RenderSystem>()) r->atlas().releaseTextures();
+            if (auto* ui = world->findSystem<engine::UISystem>(); ui && ui->textCache())
+                ui->textCache()->clear();
+        }
+        world.reset();
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (surface) SDL_FreeSurface(surface);
+        engine::Services::use(static_cast<engine::AdSdk*>(nullptr));
+        engine::Services::use(static_cast<engine::Analytics*>(nullptr));
+        engine::Prefs::use(nullptr);
+    }
+
+    /// A fresh game on the real content at `level`, resting on the home menu.
+    GameController& start(int level) {
+        if (world) {
+            world->findSystem<engine::RenderSystem>()->atlas().releaseTextures();
+            if (auto* ui = world->findSystem<engine::UISystem>(); ui->textCache()) ui->textCache()->clear();
+        }
+        world.reset();
+        world = game::makeToolEngine({{SLOWSHOT_CONTENT_DIR, SLOWSHOT_GENERATED_CONTENT_DIR}, 3, renderer});
+        world->addSystem<engine::Input>();
+        world->addSystem<engine::UISystem>();
+        GameConstant::setCurrentLevel(level);
+        EXPECT_TRUE(world->loadSceneNow("MainGame"));
+        frames(2);
+        return controller();
+    }
+    GameController& controller() const {
+        return *world->findWithTag("GameController")->get<GameController>();
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            ads.advance(1.0f / 60.0f);
+            ads.deliverEvents();
+            world->step(1.0 / 60.0);
+        }
+    }
+    /// Draws the next frame into screens_<name>_<w>x<h>.png.
+    void shot(const std::string& name) {
+        auto& render = world->system<engine::RenderSystem>();
+        std::string path = std::string(SLOWSHOT_BINARY_DIR) + "/screens_" + name + "_" +
+                           std::to_string(width) + "x" + std::to_string(height) + ".png";
+        render.requestScreenshot(path, world->time().frameCount);
+        frames(1);
+        EXPECT_TRUE(render.screenshotOk()) << path;
+    }
+    game::PanelCharacter& characters() const {
+        return *controller().panelCharacter->get<game::PanelCharacter>();
+    }
+    game::CharacterUI& cell(int id) const {
+        return *characters().characterList.at(static_cast<size_t>(id))->get<game::CharacterUI>();
+    }
+    /// Presses a cell the way a touch does: through its button's bindings.
+    void touch(int id) { cell(id).get<engine::Button>()->click(); }
+
+    int width = 0, height = 0;
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    engine::PreferenceStore store;
+    engine::Analytics analytics;
+    engine::AdSdk ads{engine::AdSettings{"0123abcd", 1.0f, 0.0f, 1}};
+    std::unique_ptr<engine::Engine> world;
+};
+
+}  // namespace
+
+TEST_P(ScreenshotsTest, HomeGameplayAndResults) {
+    GameController& home = start(1);
+    EXPECT_EQ(home.levelUIList.size(), 22u);
+    EXPECT_EQ(home.currentScene(), GameController::CURRENT_SCENE::HOME);
+    shot("home_level1");
+    home.showToast("Purchase Successfully");
+    frames(30);
+    shot("toast");
+
+    GameConstant::addMoney(1250);
+    start(12);
+    EXPECT_EQ(controller().lblMoney->text, "1250");
+    shot("home_level12");
+
+    GameController& boss = start(11);
+    boss.startGame();
+    frames(20);
+    boss.bulletUIMoveIn();
+    frames(40);
+    EXPECT_EQ(boss.currentScene(), GameController::CURRENT_SCENE::GAMEPLAY);
+    shot("gameplay_boss");
+
+    GameController& won = start(5);
+    won.startGame();
+    frames(10);
+    won.killedEnemy = 3;
+    won.winGame();
+    auto* win = won.dialogWinGame->get<game::PanelWinGame>();
+    win->setKillCount(3);
+    win->setMoney(30);
+    frames(30);
+    shot("win_midcount");
+    frames(60);
+    EXPECT_EQ(win->lblMoney->text, "+ 30");
+
+    GameController& lost = start(5);
+    lost.startGame();
+    frames(10);
+    lost.loseGame();
+    frames(20);
+    shot("lose");
+
+    start(3).openSetting();
+    frames(30);
+    shot("settings");
+}
+
+TEST_P(ScreenshotsTest, CharactersAndGacha) {
+    GameConstant::addMoney(700);
+    GameController& gc = start(1);
+    gc.openCharacterPanel();
+    frames(40);
+    ASSERT_EQ(characters().characterList.size(), 10u);
+    shot("characters_fresh");
+
+    for (int id : {1, 2}) {
+        touch(id);
+        frames(30);
+        characters().confirmDialog->clickYes();
+        frames(30);
+    }
+    EXPECT_EQ(GameConstant::getPurchasedCharacter(), "0;1;2;");
+    EXPECT_EQ(GameConstant::getTotalMoney(), 100);
+    touch(2);  // equip one of them
+    frames(40);
+    EXPECT_EQ(GameConstant::getEquipedCharacter(), 2);
+    shot("characters_after_two_purchases");
+    frames(200);  // the purchase toast closes
+    touch(5);
+    frames(30);
+    shot("purchase_dialog");
+    characters().confirmDialog->clickNo();
+    gc.closeCharacterPanel();
+    frames(40);
+    EXPECT_FALSE(gc.panelCharacter->activeSelf());
+
+    GameConstant::addTicket(3);
+    gc.openGachaPanel();
+    frames(40);
+    auto& gacha = *gc.panelGacha->get<game::PanelGacha>();
+    gacha.clickSpin();
+    frames(70);
+    EXPECT_TRUE(gacha.startSpin);
+    shot("gacha_midspin");
+    for (int i = 0; i < 400 && gacha.startSpin; ++i) frames(1);
+    frames(30);
+    shot("gacha_result");
+}
+
+INSTANTIATE_TEST_SUITE_P(Phones, ScreenshotsTest,
+                         ::testing::Values(std::pair{1280, 720}, std::pair{2400, 1080}), [](const auto& p) {
+                             return std::to_string(p.param.first) + "x" + std::to_string(p.param.second);
+                         });
