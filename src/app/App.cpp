@@ -85,7 +85,8 @@ int App::printPrefs() const {
 std::vector<std::string> App::contentRoots() const { return {contentDir_, SLOWSHOT_GENERATED_CONTENT_DIR}; }
 
 std::unique_ptr<engine::Engine> App::makeEngine() {
-    auto engine = std::make_unique<engine::Engine>(options_.seed.value_or(static_cast<unsigned long long>(SDL_GetTicks64())));
+    auto engine = std::make_unique<engine::Engine>(
+        options_.seed.value_or(static_cast<unsigned long long>(SDL_GetTicks64())));
     engine->resources().setRoots(contentRoots());
     engine::installContentLoading(*engine);
     engine::registerRenderTypes();
@@ -97,7 +98,8 @@ std::unique_ptr<engine::Engine> App::makeEngine() {
     // manager's template needs. Both before any scene.
     engine::PhysicsSystem::install(*engine);
     engine::SkeletonSystem::install(*engine);
-    engine::Audio::install(*engine, options_.headless ? engine::AudioOutput::Silent : engine::AudioOutput::Device);
+    engine::Audio::install(*engine,
+                           options_.headless ? engine::AudioOutput::Silent : engine::AudioOutput::Device);
     game::SoundManager::UseEngine(*engine);
 
     auto settings = engine::AdSdk::loadSettings(contentDir_ + "/ads.json");
@@ -111,13 +113,16 @@ std::unique_ptr<engine::Engine> App::makeEngine() {
 int App::validateContent() {
     auto problems = game::ContentValidator::validate(contentRoots());
     for (const auto& p : problems) std::printf("%s\n", p.text().c_str());
-    if (problems.empty()) std::printf("content OK\n");
-    else std::fprintf(stderr, "%zu problem(s) in the content\n", problems.size());
+    if (problems.empty())
+        std::printf("content OK\n");
+    else
+        std::fprintf(stderr, "%zu problem(s) in the content\n", problems.size());
     return problems.empty() ? 0 : 1;
 }
 
 int App::renderLevel() {
-    if (!game::LevelRenderer::render(contentRoots(), *options_.renderLevel, options_.outFile, options_.seed.value_or(1)))
+    if (!game::LevelRenderer::render(contentRoots(), *options_.renderLevel, options_.outFile,
+                                     options_.seed.value_or(1)))
         return 1;
     std::printf("%s\n", options_.outFile.c_str());
     return 0;

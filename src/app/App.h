@@ -20,13 +20,13 @@ namespace app {
 class RunReport;
 
 class App {
-public:
+  public:
     explicit App(Options options);
     ~App();
     /// Runs what the options ask for; the process exit code.
     int run();
 
-private:
+  private:
     bool openDataFolder();
     int printPrefs() const;
     int validateContent();

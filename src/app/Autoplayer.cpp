@@ -12,13 +12,13 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/render/PolylineRenderer.h"
+#include "engine/skeleton/SkeletonAnimation.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/UISystem.h"
 #include "engine/ui/Widget.h"
 #include "game/flow/GameController.h"
 #include "game/hazards/SwitchTrigger.h"
 #include "game/player/PlayerController.h"
-#include "engine/skeleton/SkeletonAnimation.h"
 
 namespace app {
 
@@ -30,7 +30,8 @@ namespace {
 // Where along the segment a→b (0..1) it enters the box [lo, hi]; none when it misses.
 std::optional<float> segmentEntersBox(Vec2 a, Vec2 b, Vec2 lo, Vec2 hi) {
     float t0 = 0.0f, t1 = 1.0f;
-    const float from[2] = {a.x, a.y}, delta[2] = {b.x - a.x, b.y - a.y}, low[2] = {lo.x, lo.y}, high[2] = {hi.x, hi.y};
+    const float from[2] = {a.x, a.y}, delta[2] = {b.x - a.x, b.y - a.y}, low[2] = {lo.x, lo.y},
+                high[2] = {hi.x, hi.y};
     for (int axis = 0; axis < 2; ++axis) {
         if (std::fabs(delta[axis]) < 1e-9f) {
             if (from[axis] < low[axis] || from[axis] > high[axis]) return std::nullopt;
@@ -67,7 +68,8 @@ void addColliders(std::vector<Shape>& out, Entity* target, const Entity& holder)
         if (!c->id()) continue;
         auto [lo, hi] = c->bounds();
         // A shot grazing the edge may pass beside it: aim at the inner part only.
-        Vec2 margin{std::min(kEdgeMargin, (hi.x - lo.x) * 0.25f), std::min(kEdgeMargin, (hi.y - lo.y) * 0.25f)};
+        Vec2 margin{std::min(kEdgeMargin, (hi.x - lo.x) * 0.25f),
+                    std::min(kEdgeMargin, (hi.y - lo.y) * 0.25f)};
         out.push_back({target, lo + margin, hi - margin});
     }
 }
@@ -81,14 +83,16 @@ Entity* Autoplayer::firstTarget(engine::Engine& engine, const std::vector<engine
         if (!isStanding(*enemy)) continue;
         standing.push_back(enemy);
         for (const char* zone : {"HeadShot", "BodyShot"})
-            if (Entity* z = enemy->findChild(zone); z && z->activeInHierarchy()) addColliders(shapes, enemy, *z);
+            if (Entity* z = enemy->findChild(zone); z && z->activeInHierarchy())
+                addColliders(shapes, enemy, *z);
     }
     for (Entity* box : engine.findAllWithTag("GasBox")) {
         Vec2 p{box->position().x, box->position().y};
         // Measured to the nearest point of the enemy's body, wherever its origin sits.
         bool beside = std::any_of(standing.begin(), standing.end(), [&](const Entity* e) {
             auto [lo, hi] = e->get<engine::Collider>()->bounds();
-            float dx = std::max({lo.x - p.x, 0.0f, p.x - hi.x}), dy = std::max({lo.y - p.y, 0.0f, p.y - hi.y});
+            float dx = std::max({lo.x - p.x, 0.0f, p.x - hi.x}),
+                  dy = std::max({lo.y - p.y, 0.0f, p.y - hi.y});
             return std::hypot(dx, dy) <= kGasBoxReach;
         });
         if (beside) addColliders(shapes, box, *box);
@@ -136,9 +140,11 @@ Entity* Autoplayer::firstTarget(engine::Engine& engine, const std::vector<engine
 
 void Autoplayer::lookAround(engine::Engine& engine) {
     Entity* controllerEntity = engine.findWithTag("GameController");
-    controller_ = engine::Ref<game::GameController>(controllerEntity ? controllerEntity->get<game::GameController>() : nullptr);
+    controller_ = engine::Ref<game::GameController>(
+        controllerEntity ? controllerEntity->get<game::GameController>() : nullptr);
     Entity* playerEntity = engine.findWithTag("Player");
-    player_ = engine::Ref<game::PlayerController>(playerEntity ? playerEntity->get<game::PlayerController>() : nullptr);
+    player_ = engine::Ref<game::PlayerController>(playerEntity ? playerEntity->get<game::PlayerController>()
+                                                               : nullptr);
     Entity* lazer = engine.findWithTag("Lazer");
     line_ = engine::Ref<engine::PolylineRenderer>(lazer ? lazer->get<engine::PolylineRenderer>() : nullptr);
     switches_.clear();
@@ -159,7 +165,8 @@ std::vector<engine::Vec3> Autoplayer::shotPath(const std::vector<engine::Vec3>& 
     return path;
 }
 
-bool Autoplayer::pressButton(engine::Engine& engine, engine::Input& input, Entity* panel, std::string_view operation) {
+bool Autoplayer::pressButton(engine::Engine& engine, engine::Input& input, Entity* panel,
+                             std::string_view operation) {
     auto* ui = engine.findSystem<engine::UISystem>();
     if (!ui || !panel || !panel->activeInHierarchy()) return false;
     int w = 0, h = 0;

@@ -12,7 +12,8 @@
 
 namespace app {
 
-RunReport::RunReport(std::optional<int> attemptLimit, bool progress) : limit_(attemptLimit), progress_(progress) {}
+RunReport::RunReport(std::optional<int> attemptLimit, bool progress)
+    : limit_(attemptLimit), progress_(progress) {}
 
 void RunReport::endFrame(engine::Engine& engine) {
     if (!controller_) {
@@ -23,8 +24,10 @@ void RunReport::endFrame(engine::Engine& engine) {
     }
     const game::GameController& gc = *controller_;
     if (!running_) {
-        if (gc.isStartGame && !gc.hasOutcome()) begin(gc);
-        else return;
+        if (gc.isStartGame && !gc.hasOutcome())
+            begin(gc);
+        else
+            return;
     }
     ++current_.frames;
     current_.gameSeconds += engine.time().deltaTime;
@@ -54,24 +57,25 @@ void RunReport::finish(const game::GameController& gc) {
         // A buffer rather than "/" + std::to_string(): GCC 12 at -O3 reports a false -Wrestrict on that.
         char total[16] = "";
         if (limit_) std::snprintf(total, sizeof total, "/%d", *limit_);
-        std::fprintf(stderr, "level %d (world %d%s) attempt %zu%s: %s, %d kills; wins so far %d\n", current_.level,
-                     current_.world + 1, current_.boss ? ", boss" : "", attempts_.size(), total,
-                     current_.won ? "win" : "lose", current_.kills, wins_);
+        std::fprintf(stderr, "level %d (world %d%s) attempt %zu%s: %s, %d kills; wins so far %d\n",
+                     current_.level, current_.world + 1, current_.boss ? ", boss" : "", attempts_.size(),
+                     total, current_.won ? "win" : "lose", current_.kills, wins_);
     }
 }
 
 std::string RunReport::json() const {
     nlohmann::ordered_json out = nlohmann::ordered_json::array();
     for (const Attempt& a : attempts_) {
-        out.push_back({{"level", a.level},
-                       {"world", a.world},
-                       {"boss", a.boss},
-                       {"result", a.won ? "win" : "lose"},
-                       {"kills", a.kills},
-                       {"shots", a.shots},
-                       {"frames", a.frames},
-                       // Milliseconds are plenty, and keep the text the same whatever the float sum's last bits.
-                       {"gameSeconds", std::round(a.gameSeconds * 1000.0) / 1000.0}});
+        out.push_back(
+            {{"level", a.level},
+             {"world", a.world},
+             {"boss", a.boss},
+             {"result", a.won ? "win" : "lose"},
+             {"kills", a.kills},
+             {"shots", a.shots},
+             {"frames", a.frames},
+             // Milliseconds are plenty, and keep the text the same whatever the float sum's last bits.
+             {"gameSeconds", std::round(a.gameSeconds * 1000.0) / 1000.0}});
     }
     return out.dump(2) + "\n";
 }

@@ -78,7 +78,8 @@ TEST_F(AutoplayerTest, TheGroundStopsTheShotButAMirrorPassesItOn) {
     box(*wall, {0.5f, 3}, false, "Default");
     EXPECT_EQ(first({{0, 1.55f, 0}, {12, 1.55f, 0}}), nullptr) << "the shot ends in the crate";
     wall->setTag("ReflectObjects");
-    EXPECT_EQ(first({{0, 1.55f, 0}, {2.75f, 1.55f, 0}, {0, 1.55f, 0}}), nullptr) << "bounced back, away from it";
+    EXPECT_EQ(first({{0, 1.55f, 0}, {2.75f, 1.55f, 0}, {0, 1.55f, 0}}), nullptr)
+        << "bounced back, away from it";
     EXPECT_EQ(first({{12, 1.55f, 0}, {0, 1.55f, 0}}), target) << "from the other side, before the crate";
 }
 

@@ -19,8 +19,9 @@ using Json = nlohmann::json;
 // One autoplayed headless run; the report as JSON (null when the run wrote none).
 Json autoplay(const TempDir& data, int levels, const std::string& seed, std::vector<std::string> extra = {},
               e2e::RunResult* result = nullptr) {
-    std::vector<std::string> args = {"--headless", "--autoplay", "--data-dir", data.path(), "--seed", seed,
-                                     "--levels", std::to_string(levels), "--report", data / "report.json"};
+    std::vector<std::string> args = {
+        "--headless", "--autoplay", "--data-dir",           data.path(), "--seed",
+        seed,         "--levels",   std::to_string(levels), "--report",  data / "report.json"};
     args.insert(args.end(), extra.begin(), extra.end());
     e2e::RunResult r = runSlowshot(args);
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -146,8 +147,10 @@ TEST(PlayThrough, TheSameSeedGivesTheSameReport) {
 }
 
 TEST(CommandLine, ABadFlagGivesExitTwoAndTheUsage) {
-    for (std::vector<std::string> args : {std::vector<std::string>{"--no-such-flag"}, {"--levels", "many"},
-                                          {"--levels"}, {"--seed", "-1x"}}) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"--no-such-flag"},
+                                          {"--levels", "many"},
+                                          {"--levels"},
+                                          {"--seed", "-1x"}}) {
         e2e::RunResult r = runSlowshot(args);
         SCOPED_TRACE(args[0]);
         EXPECT_EQ(r.exitCode, 2);
