@@ -33,9 +33,9 @@ class Autoplayer : public engine::System {
     static constexpr int kOrder = engine::Input::kOrder - 100;
     int order() const override { return kOrder; }
 
-    /// How far from a living enemy's body a gas box still counts as beside it, world units: the blast of
-    /// the content's gas boxes reaches about this far.
-    static constexpr float kGasBoxReach = 3.0f;
+    /// How far from a living enemy's body a gas box still counts as beside it, world units: the content's
+    /// blast (radius 1.3, half a unit below the box) reaches about this far.
+    static constexpr float kGasBoxReach = 1.5f;
     /// Game seconds a shot is given to reach its target before the target is shot at again: the longest
     /// drawn path, 12 world units, at the bullets' speed of 30 units per second, with some margin.
     static constexpr double kShotFlight = 0.5;
