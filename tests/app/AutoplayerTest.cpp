@@ -86,10 +86,12 @@ TEST_F(AutoplayerTest, TheGroundStopsTheShotButAMirrorPassesItOn) {
 TEST_F(AutoplayerTest, GasBoxesCountOnlyBesideALivingEnemy) {
     Entity* gas = eng->createEntity("GasBox");
     gas->setTag("GasBox");
-    gas->setPosition({4, 3, 0});
+    gas->setPosition({3.5f, 1.6f, 0});
     box(*gas, {0.8f, 0.8f}, false, "Hazard");
-    const std::vector<Vec3> throughTheBox{{0, 3, 0}, {12, 3, 0}};
+    const std::vector<Vec3> throughTheBox{{0, 1.6f, 0}, {12, 1.6f, 0}};
     EXPECT_EQ(first(throughTheBox), nullptr) << "no enemy anywhere near";
+    enemy(20);
+    EXPECT_EQ(first(throughTheBox), nullptr) << "the only enemy stands far beyond the blast";
     Entity* guard = enemy(5);
     EXPECT_EQ(first(throughTheBox), gas);
     guard->findChild("HeadShot")->setActive(false);
