@@ -359,7 +359,7 @@ def choose_sweep(stretch, t_end, targets):
             times.sort()
             spacing = min([b - a for a, b in zip(times, times[1:])] + [t_end])
             # Prefer wide spacing, then gentle sweeps.
-            key = (min(spacing, 0.8), -abs(s1 - s0))
+            key = (min(spacing, 1.1), -abs(s1 - s0))
             if best is None or key > best[0]:
                 best = (key, spacing, s0, s1)
     return None if best is None else best[1:]
