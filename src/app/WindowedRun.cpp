@@ -47,12 +47,13 @@ bool WindowedRun::open(const WindowedRunOptions& options) {
     options_ = options;
     engine::registerRenderTypes();
     engine::registerUiTypes();
-    if (options.headless) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     engine::RenderWindowDef def;
     def.width = options.width;
     def.height = options.height;
     def.software = options.software;
     def.hidden = options.headless;
+    // Headless frames are drawn into memory: no video driver, no OpenGL library, a quick small start.
+    def.inMemory = options.headless;
     if (!window_.open(def)) return false;
     input_ = &engine_.addSystem<engine::Input>();
     render_ = &engine_.addSystem<engine::RenderSystem>(window_.renderer());
@@ -66,8 +67,11 @@ bool WindowedRun::open(const WindowedRunOptions& options) {
 
 void WindowedRun::updateMetrics() {
     int ww = 0, wh = 0, pw = 0, ph = 0;
-    SDL_GetWindowSize(window_.window(), &ww, &wh);
     window_.outputSize(pw, ph);
+    if (window_.window())
+        SDL_GetWindowSize(window_.window(), &ww, &wh);
+    else
+        ww = pw, wh = ph;
     if (input_) input_->setWindowMetrics(ww, wh, pw, ph);
 }
 

@@ -10,6 +10,17 @@ RenderWindow::~RenderWindow() { close(); }
 
 bool RenderWindow::open(const RenderWindowDef& def) {
     close();
+    if (def.inMemory) {
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, def.width, def.height, 32, SDL_PIXELFORMAT_ARGB8888);
+        renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
+        if (!renderer_) {
+            Log::error(std::string("window: cannot draw into memory: ") + SDL_GetError());
+            close();
+            return false;
+        }
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        return true;
+    }
     if (!SDL_WasInit(SDL_INIT_VIDEO)) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             Log::error(std::string("window: cannot start video: ") + SDL_GetError());
@@ -51,8 +62,10 @@ bool RenderWindow::open(const RenderWindowDef& def) {
 void RenderWindow::close() {
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
+    if (surface_) SDL_FreeSurface(surface_);
     renderer_ = nullptr;
     window_ = nullptr;
+    surface_ = nullptr;
     if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     ownsVideo_ = false;
 }

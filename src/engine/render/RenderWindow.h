@@ -6,6 +6,7 @@
 
 struct SDL_Window;
 struct SDL_Renderer;
+struct SDL_Surface;
 
 namespace engine {
 
@@ -20,6 +21,9 @@ struct RenderWindowDef {
     bool hidden = false;
     /// The user may resize the window (the canvas and camera follow).
     bool resizable = true;
+    /// No window at all: SDL's software renderer draws into a picture in memory of `width` × `height`
+    /// pixels. Headless runs use it, so that no video driver or OpenGL library is loaded.
+    bool inMemory = false;
 };
 
 class RenderWindow {
@@ -36,6 +40,7 @@ class RenderWindow {
     void close();
     bool isOpen() const { return renderer_ != nullptr; }
 
+    /// The window; null for a picture in memory.
     SDL_Window* window() const { return window_; }
     SDL_Renderer* renderer() const { return renderer_; }
     /// Drawable size in pixels (larger than the window size on a high-DPI display).
@@ -48,6 +53,7 @@ class RenderWindow {
   private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
     bool ownsVideo_ = false;
 };
 
