@@ -10,21 +10,15 @@
 #include "app/RunReport.h"
 #include "app/WindowedRun.h"
 #include "engine/audio/Audio.h"
-#include "engine/content/ContentLoader.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/physics/PhysicsSystem.h"
 #include "engine/prefs/Prefs.h"
-#include "engine/render/RenderTypes.h"
 #include "engine/services/Services.h"
 #include "engine/services/ServicesSystem.h"
-#include "engine/skeleton/SkeletonSystem.h"
-#include "engine/ui/UiTypes.h"
-#include "game/GameComponents.h"
-#include "game/audio/SoundManager.h"
 #include "game/flow/ContentValidator.h"
 #include "game/flow/GameConstant.h"
 #include "game/flow/LevelRenderer.h"
+#include "game/flow/ToolEngine.h"
 #include "game/screens/DebugDisplay.h"
 
 namespace app {
@@ -87,20 +81,8 @@ std::vector<std::string> App::contentRoots() const { return {contentDir_, SLOWSH
 std::unique_ptr<engine::Engine> App::makeEngine() {
     auto engine = std::make_unique<engine::Engine>(
         options_.seed.value_or(static_cast<unsigned long long>(SDL_GetTicks64())));
-    engine->resources().setRoots(contentRoots());
-    engine::installContentLoading(*engine);
-    engine::registerRenderTypes();
-    engine::registerUiTypes();
-    engine::PhysicsSystem::registerTypes();
-    engine::SkeletonSystem::registerTypes();
-    game::registerGameComponents();
-    // Physics publishes the layer names the content loader checks; audio brings the clip loaders the sound
-    // manager's template needs. Both before any scene.
-    engine::PhysicsSystem::install(*engine);
-    engine::SkeletonSystem::install(*engine);
-    engine::Audio::install(*engine,
-                           options_.headless ? engine::AudioOutput::Silent : engine::AudioOutput::Device);
-    game::SoundManager::UseEngine(*engine);
+    game::setUpGameEngine(*engine, contentRoots(),
+                          options_.headless ? engine::AudioOutput::Silent : engine::AudioOutput::Device);
 
     auto settings = engine::AdSdk::loadSettings(contentDir_ + "/ads.json");
     if (!settings.error.empty()) Log::error(settings.error);

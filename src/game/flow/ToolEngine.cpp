@@ -14,19 +14,23 @@
 
 namespace game {
 
-std::unique_ptr<engine::Engine> makeToolEngine(const ToolEngineDef& def) {
-    auto eng = std::make_unique<engine::Engine>(def.seed);
-    eng->resources().setRoots(def.roots);
-    engine::installContentLoading(*eng);
+void setUpGameEngine(engine::Engine& eng, const std::vector<std::string>& roots, engine::AudioOutput audio) {
+    eng.resources().setRoots(roots);
+    engine::installContentLoading(eng);
     engine::registerRenderTypes();
     engine::registerUiTypes();
     engine::PhysicsSystem::registerTypes();
     engine::SkeletonSystem::registerTypes();
     registerGameComponents();
-    engine::PhysicsSystem::install(*eng);
-    engine::SkeletonSystem::install(*eng);
-    engine::Audio::install(*eng, engine::AudioOutput::Silent);
-    SoundManager::UseEngine(*eng);
+    engine::PhysicsSystem::install(eng);
+    engine::SkeletonSystem::install(eng);
+    engine::Audio::install(eng, audio);
+    SoundManager::UseEngine(eng);
+}
+
+std::unique_ptr<engine::Engine> makeToolEngine(const ToolEngineDef& def) {
+    auto eng = std::make_unique<engine::Engine>(def.seed);
+    setUpGameEngine(*eng, def.roots, engine::AudioOutput::Silent);
     auto& render = eng->addSystem<engine::RenderSystem>(def.renderer);
     if (auto atlas = eng->resources().resolve("sprites", {".json"}))
         render.loadAtlas(*atlas);
