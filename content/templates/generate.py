@@ -18,6 +18,9 @@ import json
 import math
 import os
 import random
+from multiprocessing import Pool
+
+import phase_model
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCENE = os.path.join(HERE, "..", "scenes", "MainGame.json")
@@ -77,6 +80,11 @@ class Segment:
         self.end_point = None
         self.aims = []  # (x, y) of switches and gas boxes the aim sweep must cross
         self.victims = set()  # (x, y) of enemies a hazard kills: the sweep aims at the hazard instead
+        # What the stretch model plays against (phase_model.Course).
+        self.solids = []
+        self.mirrors = []
+        self.gas_boxes = []
+        self.levers = []
 
     # ---- geometry (positions are of the segment's local space, y the top surface) ----
     def _block(self, name, cx, cy, w, h, rotation=0.0, sprite="platform", order=0, solid=True, color=None):
@@ -87,6 +95,7 @@ class Segment:
             e["rotation"] = r(rotation)
         if solid:
             e["components"].append({"type": "BoxCollider", "size": [r(w), r(h)]})
+            self.solids.append(phase_model.Box(cx, cy, w / 2, h / 2, math.radians(rotation)))
         self.children.append(e)
 
     def ground(self, x0, x1, top, depth=7.0):
@@ -124,6 +133,7 @@ class Segment:
                   "color": "#ffffff", "sortingOrder": 3},
                  {"type": "BoxCollider", "size": [r(math.hypot(x1 - x0, y1 - y0)), thick]}]}
         self.children.append(e)
+        self.mirrors.append(phase_model.Box((x0 + x1) / 2, (y0 + y1) / 2, math.hypot(x1 - x0, y1 - y0) / 2, thick / 2, a))
 
     def lift(self, x, y0, y1):
         """A lift shaft: two rails and the car at the top, where the ride ends."""
@@ -140,6 +150,7 @@ class Segment:
 
     def gas_box(self, x, y):
         """A gas box standing on the ground at (x, y); its blast reaches about 1.3 around its foot."""
+        self.gas_boxes.append((x, y))
         self.children.append({"name": "GasBox", "tag": "GasBox", "layer": "Hazard", "position": [r(x), r(y + 0.4)],
                               "components": [
                                   {"type": "SpriteRenderer", "sprite": "gasBox", "size": [0.8, 0.8], "color": "#ffffff",
@@ -148,8 +159,10 @@ class Segment:
                                   {"type": "GasBox", "explosionRange": "templates/hazards/Blast",
                                    "effectExplosion": "templates/effects/Explosion"}]})
 
-    def lever(self, x, y, item, ground):
-        """A switch on a post standing on `ground`, its lever at (x, y); returns the lever's id."""
+    def lever(self, x, y, item, ground, effect):
+        """A switch on a post standing on `ground`, its lever at (x, y); returns the lever's id. `effect` is
+        what it sets off, for the stretch model."""
+        self.levers.append((x, y, effect))
         k = len(self.children)
         lever_id = "lever%d" % k
         self._block("SwitchPost", x, (ground + y) / 2, 0.14, y - ground, sprite="white", order=1, solid=False,
@@ -187,7 +200,7 @@ class Segment:
                                        {"type": "SpriteRenderer", "sprite": "metalBall", "size": [2 * radius, 2 * radius],
                                         "color": "#ffffff", "sortingOrder": 4},
                                        {"type": "MetalBallCollideCheck"}]}]})
-        lever_id = self.lever(lever_x, lever_y, "METAL_BALL", ground)
+        lever_id = self.lever(lever_x, lever_y, "METAL_BALL", ground, ("METAL_BALL", x, y, radius))
         self.detector(x, y, 2 * radius + 0.4, 2 * radius + 0.4, lever_id)
 
     def arrow_gun(self, x, y, lever_x, lever_y, ground):
@@ -207,7 +220,7 @@ class Segment:
                                       {"type": "SpriteRenderer", "sprite": "arrow", "size": [0.8, 0.16],
                                        "color": "#ffffff", "sortingOrder": 4},
                                       {"type": "GunArrowBullet", "collideLayer": ["Enemy"], "throwForce": ARROW_SPEED}]}]})
-        lever_id = self.lever(lever_x, lever_y, "ARROW_GUN", ground)
+        lever_id = self.lever(lever_x, lever_y, "ARROW_GUN", ground, ("ARROW_GUN", x, y))
         self.detector(x, y, 1.2, 0.8, lever_id)
 
     # ---- path ----
@@ -236,10 +249,10 @@ class Segment:
             out.append((self.nodes[-1], first) + leg_motion(self.nodes[-1], first))
         return out
 
-    def tune_sweeps(self):
-        """Chooses startDegree, endDegree and actionTime of every START_SHOOT node; returns warnings."""
-        warnings = []
+    def stretches(self):
+        """(START_SHOOT node, legs up to the next NONE or END_SHOOT node) of every shooting stretch."""
         legs = self.legs()
+        out = []
         for k, (a, _, _, _) in enumerate(legs):
             if a["action"] != "START_SHOOT":
                 continue
@@ -249,15 +262,42 @@ class Segment:
                 if leg[1]["action"] in ("NONE", "END_SHOOT"):
                     break
             else:
+                stretch = None
+            out.append((a, stretch))
+        return out
+
+    def course(self):
+        return phase_model.Course(self.solids, self.mirrors, [(x, y, boss) for x, y, _, boss in self.enemies],
+                                  self.gas_boxes, self.levers)
+
+    def tune_sweeps(self):
+        """Chooses startDegree, endDegree and actionTime of every START_SHOOT node; returns warnings."""
+        warnings = []
+        boss = any(e[3] for e in self.enemies)
+        for a, stretch in self.stretches():
+            if stretch is None:
                 warnings.append("%s: the stretch from %s never ends" % (self.name, a["id"]))
                 continue
             t_end = sum(leg[2] for leg in stretch)
+            a["fields"]["actionTime"] = r(t_end)
+            if not boss and self.enemies:
+                best = choose_robust_sweep(self.course(), stretch, t_end)
+                if best is None:
+                    warnings.append("%s: no sweep from %s wins the stretch" % (self.name, a["id"]))
+                    continue
+                robust, s0, s1, steady = best
+                a["fields"]["startDegree"] = s0
+                a["fields"]["endDegree"] = s1
+                if not steady:
+                    warnings.append("%s: the stretch from %s is lost when its sweep is turned by a degree"
+                                    % (self.name, a["id"]))
+                if robust < len(CARRIES):
+                    warnings.append("%s: the stretch from %s is won only with the gun ready %.2f s after it starts"
+                                    % (self.name, a["id"], phase_model.SHOOT_DELAY - CARRIES[robust - 1]))
+                continue
             x0, x1 = stretch[0][0]["x"], stretch[-1][1]["x"]
             lo, hi = min(x0, x1) - 1.0, max(x0, x1) + 9.5
-            candidates = [e for e in self.enemies if e[:2] not in self.victims]
-            candidates += [(ax, ay - ENEMY_AIM_HEIGHT, False, False) for ax, ay in self.aims]
-            targets = [e for e in candidates if lo <= e[0] <= hi and (e[0] - x0) * (x1 - x0 or 1) >= -1.0]
-            a["fields"]["actionTime"] = r(t_end)
+            targets = [e for e in self.enemies if lo <= e[0] <= hi and (e[0] - x0) * (x1 - x0 or 1) >= -1.0]
             if not targets:
                 a["fields"].setdefault("startDegree", -10)
                 a["fields"].setdefault("endDegree", 20)
@@ -365,6 +405,71 @@ def choose_sweep(stretch, t_end, targets):
     return None if best is None else best[1:]
 
 
+# Shot delay carried into a stretch from the one before, seconds of aiming since the last shot: a full
+# delay (the level's first stretch, or a quiet one before) down to none (a shot just before it ended).
+CARRIES = [0.5, 0.3, 0.15, 0.0]
+
+
+def stretch_motion(stretch):
+    """samples(t) -> (x, y, facing, animation, fraction of the leg) of the player's feet along the stretch,
+    and (x, y, facing) at its end."""
+    legs = []
+    t0 = 0.0
+    for a, b, d, pos in stretch:
+        legs.append((t0, d, pos, 1 if b["x"] >= a["x"] else -1, a["anim"]))
+        t0 += d
+
+    def samples(t):
+        for start, d, pos, facing, anim in legs:
+            if t <= start + d:
+                x, y = pos(t - start)
+                return x, y, facing, anim, (t - start) / d if d > 0 else 1.0
+        start, d, pos, facing, anim = legs[-1]
+        x, y = pos(d)
+        return x, y, facing, anim, 1.0
+
+    last = stretch[-1]
+    return samples, (last[1]["x"], last[1]["y"], legs[-1][3])
+
+
+# The model is a model: a sweep is only taken when it also wins turned this many degrees either way, and
+# with grazing shots read the other way.
+TILTS = [-1.0, 1.0]
+
+
+def choose_robust_sweep(course, stretch, t_end):
+    """(how many of CARRIES it wins from the first, startDegree, endDegree, whether it also wins turned by
+    TILTS) of the sweep that the stretch model wins for the most carried-over shot delays, with the widest
+    margins, preferring those that also win turned; None when none wins."""
+    samples, end_pos = stretch_motion(stretch)
+
+    def play(pair, carry, tilt=0.0, loose=False):
+        return phase_model.play(course, samples, t_end, end_pos, pair[0], pair[1], carry, tilt=tilt, loose=loose)
+
+    pairs = [(s0, s1) for s0 in range(-80, 61, 5) for s1 in range(-80, 61, 5) if s0 != s1]
+    # The hardest case first: most sweeps fail it early, and only those that pass need the others.
+    hardest = [pair for pair in pairs if play(pair, CARRIES[-1]).won]
+    ranked = []
+    for pair in hardest or pairs:
+        won, slack, exit_carry = 0, 1.0, 0.0
+        for carry in CARRIES:
+            outcome = play(pair, carry)
+            if not outcome.won:
+                break
+            if carry == CARRIES[0]:
+                exit_carry = outcome.exit_carry
+            won += 1
+            slack = min(slack, outcome.slack)
+        if won:
+            ranked.append(((won, min(slack, 0.3), min(exit_carry, 0.5), -abs(pair[1] - pair[0])), won, pair))
+    ranked.sort(reverse=True)
+    for _, won, pair in ranked:
+        if all(play(pair, carry, tilt, loose).won for tilt in TILTS + [0.0] for loose in (False, True)
+               for carry in CARRIES[:won] if tilt or loose):
+            return won, pair[0], pair[1], True
+    return (ranked[0][1],) + ranked[0][2] + (False,) if ranked else None
+
+
 # ------------------------------------------------------------------------------------------ segments
 # Each builder lays out one kind of segment; `p` holds the world's parameters (difficulty 0..9, heights).
 
@@ -390,8 +495,9 @@ def build_end(seg, p):
     h = p["land"]
     seg.ground(0, 6, 0)
     seg.node(0.6, 0)
-    jump = "JUMP360" if p["d"] % 2 else "JUMP"
-    seg.node(5.4, 0, jump, "START_SHOOT", jumpForce=2.0, jumpTime=1.9)
+    # A plain leap: during a somersault the gun circles the body, and the last stretch of a level is the
+    # one place where a shot that only might land is not good enough.
+    seg.node(5.4, 0, "JUMP", "START_SHOOT", jumpForce=2.0, jumpTime=1.9)
     seg.ground(9.4, 22, h)
     seg.node(10.6, h, "ROLL360", "END_SHOOT", actionTime=0.6)
     seg.enemy(12.8, h)
@@ -464,27 +570,30 @@ def build_tower(seg, p):
 
 
 def build_switchback(seg, p):
+    # A long run-up keeps the enemies on the lower ledge out of reach of the segment before: they face the
+    # seam and would fire at a player still ending the shooting stretch there.
+    o = 9.0
     exit_y = 1.0
-    seg.ground(0, 14.2, 0)
-    seg.ledge(0.8, 12.2, 2.7)
-    seg.ledge(4.8, 16.2, 5.3)
-    seg.ground(16.8, 24, exit_y)
+    seg.ground(0, o + 14.2, 0)
+    seg.ledge(o + 0.8, o + 12.2, 2.7)
+    seg.ledge(o + 4.8, o + 16.2, 5.3)
+    seg.ground(o + 16.8, o + 24, exit_y)
     seg.node(0.6, 0)
-    seg.node(13.4, 0, "JUMP", jumpForce=1.5, jumpTime=0.6)
-    seg.node(11.4, 2.7, "RUN", "START_SHOOT")
-    seg.node(5.6, 2.7, "ROLL360BACKWARD", "END_SHOOT", actionTime=0.5)
-    seg.enemy(1.4, 2.7, faces_right=True)
+    seg.node(o + 13.4, 0, "JUMP", jumpForce=1.5, jumpTime=0.6)
+    seg.node(o + 11.4, 2.7, "RUN", "START_SHOOT")
+    seg.node(o + 5.6, 2.7, "ROLL360BACKWARD", "END_SHOOT", actionTime=0.5)
+    seg.enemy(o + 1.4, 2.7, faces_right=True)
     if p["d"] >= 1:
-        seg.enemy(2.9, 2.7, faces_right=True)
-    seg.node(3.6, 2.7, "JUMP", jumpForce=1.6, jumpTime=0.6)
-    seg.node(6.0, 5.3)
-    seg.node(15.4, 5.3, "JUMP360", "START_SHOOT", jumpForce=1.4, jumpTime=1.4)
-    seg.node(20.2, exit_y, "RUN", "END_SHOOT")
-    seg.enemy(21.8, exit_y)
+        seg.enemy(o + 2.9, 2.7, faces_right=True)
+    seg.node(o + 3.6, 2.7, "JUMP", jumpForce=1.6, jumpTime=0.6)
+    seg.node(o + 6.0, 5.3)
+    seg.node(o + 15.4, 5.3, "JUMP360", "START_SHOOT", jumpForce=1.4, jumpTime=1.4)
+    seg.node(o + 20.2, exit_y, "RUN", "END_SHOOT")
+    seg.enemy(o + 21.8, exit_y)
     if p["d"] >= 6:
-        seg.enemy(18.4, exit_y)
-    seg.node(23.4, exit_y)
-    seg.end(24, exit_y)
+        seg.enemy(o + 18.4, exit_y)
+    seg.node(o + 23.4, exit_y)
+    seg.end(o + 24, exit_y)
 
 
 def build_lift(seg, p):
@@ -752,9 +861,66 @@ def write(path, data):
         f.write("\n")
 
 
+def reach_warnings(before, after):
+    """Enemies of one segment within reach when the player ends a shooting stretch in its neighbour: every
+    segment of `before` may be followed by every segment of `after`."""
+    warnings = []
+
+    def covered(seg, enemies, dx):
+        for node in seg.nodes:
+            if node["action"] != "END_SHOOT":
+                continue
+            i = seg.nodes.index(node)
+            prev = seg.nodes[i - 1] if i else node
+            facing = 1 if node["x"] >= prev["x"] else -1
+            box = phase_model.reach_box(node["x"], node["y"], facing)
+            for x, y, _, _ in enemies:
+                if phase_model.overlaps(box, (x + dx - 0.4, y, x + dx + 0.4, y + 1.8)):
+                    yield node["id"], x, y
+
+    for a in before:
+        for b in after:
+            ex, ey = a.end_point
+            shifted_b = [(x, y + ey, f, k) for x, y, f, k in b.enemies]
+            shifted_a = [(x, y - ey, f, k) for x, y, f, k in a.enemies]
+            for node, x, y in covered(a, shifted_b, ex):
+                warnings.append("%s enemy at (%g, %g) is within reach of %s/%s" % (b.name, x, y - ey, a.name, node))
+            for node, x, y in covered(b, shifted_a, -ex):
+                warnings.append("%s enemy at (%g, %g) is within reach of %s/%s" % (a.name, x, y + ey, b.name, node))
+    return warnings
+
+
+def scene_mismatches(scene):
+    """The scene values the stretch model copies, where the scene has since changed."""
+    found = {}
+
+    def visit(entities):
+        for e in entities:
+            for c in e.get("components", []):
+                if e.get("name") == "EnemyInRange" and c.get("type") == "BoxCollider":
+                    found["reach"] = (tuple(c.get("offset", [0, 0])), tuple(c.get("size", [1, 1])))
+                if c.get("type") == "PlayerController":
+                    found["speed"] = c.get("playerSpeed")
+            if e.get("name") == "AimRotation":
+                found["pivot"] = tuple(e.get("position", [0, 0])[:2])
+            visit(e.get("children", []))
+
+    visit(scene.get("entities", []))
+    expected = {"reach": (phase_model.REACH_OFFSET, phase_model.REACH_SIZE), "speed": PLAYER_SPEED,
+                "pivot": AIM_PIVOT}
+    return ["the scene's %s is %s, the stretch model assumes %s: update generate.py" % (k, found.get(k), v)
+            for k, v in expected.items() if found.get(k) != v]
+
+
+def tuned_segment(seg):
+    warnings = seg.tune_sweeps()
+    return seg, warnings
+
+
 def main():
     warnings = []
     lists = {}
+    segments = []  # (path, Segment) to tune and write
     write("enemies/Enemy", enemy_template(False))
     write("enemies/EnemyRight", enemy_template(True))
     write("enemies/Boss", boss_template())
@@ -773,10 +939,10 @@ def main():
         def make(kind, builder):
             seg = Segment("W%d %s" % (w + 1, kind), tint)
             builder(seg, p)
-            warnings.extend(seg.tune_sweeps())
-            write(folder + "/" + kind, seg.json())
+            segments.append((folder + "/" + kind, seg))
             return "templates/" + folder + "/" + kind
 
+        first = len(segments)
         start = make("Start", build_start)
         end = make("End", build_end)
         # Every world has all six kinds of middle (so every movement and both enemy facings turn up in each),
@@ -785,6 +951,8 @@ def main():
         kinds = list(MIDDLES)
         rng.shuffle(kinds)
         middles = [make(kind, builder) for kind, builder in kinds]
+        world_segments = [seg for _, seg in segments[first:]]
+        warnings.extend(reach_warnings(world_segments[:1] + world_segments[2:], world_segments[1:]))
         bosses = [make("BossYard", build_boss_yard), make("BossBalcony", build_boss_balcony)]
         decorations = []
         for v in range(2):
@@ -794,6 +962,12 @@ def main():
         lists["world" + n + "Templates"] = [start, end] + middles
         lists["bossWorld" + n + "Templates"] = bosses
         lists["world" + n + "BackgroundTemplates"] = decorations
+    # Tuning plays every stretch many times over: one segment per process.
+    with Pool() as pool:
+        tuned = pool.map(tuned_segment, [seg for _, seg in segments], chunksize=1)
+    for (path, _), (seg, seg_warnings) in zip(segments, tuned):
+        warnings.extend(seg_warnings)
+        write(path, seg.json())
     lists["bgList"] = ["Background %d" % (w + 1) for w in range(len(WORLDS))]
     lists["worldTemplates"] = lists["world1Templates"]
     lists["bossWorldTemplates"] = lists["bossWorld1Templates"]
@@ -804,6 +978,7 @@ def main():
     if os.path.exists(SCENE):
         with open(SCENE) as f:
             scene = json.load(f)
+        warnings.extend(scene_mismatches(scene))
         for e in scene["entities"]:
             for c in e.get("components", []):
                 if c.get("type") == "GameController":
