@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the level templates of this folder: for each of the ten worlds a start segment, an end segment,
 six middle segments, two boss arenas and two backdrops, plus the enemy and boss placeholders; then puts
-the lists into the scene controller of ../scenes/MainGame.json (only those fields are touched).
+the lists and the magazine size into the scene controller of ../scenes/MainGame.json (only those fields
+are touched).
 
     python3 content/templates/generate.py
 
@@ -266,6 +267,11 @@ class Segment:
             out.append((a, stretch))
         return out
 
+    def shots_needed(self):
+        """Shots that clear the segment: one per enemy no hazard kills, one per hazard."""
+        return sum(1 for e in self.enemies if e[:2] not in self.victims) + len(self.levers) + \
+            (1 if self.gas_boxes else 0)
+
     def course(self):
         return phase_model.Course(self.solids, self.mirrors, [(x, y, boss) for x, y, _, boss in self.enemies],
                                   self.gas_boxes, self.levers)
@@ -439,8 +445,8 @@ TILTS = [-1.0, 1.0]
 
 def choose_robust_sweep(course, stretch, t_end):
     """(how many of CARRIES it wins from the first, startDegree, endDegree, whether it also wins turned by
-    TILTS) of the sweep that the stretch model wins for the most carried-over shot delays, with the widest
-    margins, preferring those that also win turned; None when none wins."""
+    TILTS) of the sweep that the stretch model wins for the most carried-over shot delays, sparing the
+    fewest enemies, with the widest margins, preferring those that also win turned; None when none wins."""
     samples, end_pos = stretch_motion(stretch)
 
     def play(pair, carry, tilt=0.0, loose=False):
@@ -451,17 +457,19 @@ def choose_robust_sweep(course, stretch, t_end):
     hardest = [pair for pair in pairs if play(pair, CARRIES[-1]).won]
     ranked = []
     for pair in hardest or pairs:
-        won, slack, exit_carry = 0, 1.0, 0.0
+        won, slack, exit_carry, spared = 0, 1.0, 0.0, 0
         for carry in CARRIES:
             outcome = play(pair, carry)
             if not outcome.won:
                 break
             if carry == CARRIES[0]:
                 exit_carry = outcome.exit_carry
+            spared = max(spared, outcome.spared)
             won += 1
             slack = min(slack, outcome.slack)
         if won:
-            ranked.append(((won, min(slack, 0.3), min(exit_carry, 0.5), -abs(pair[1] - pair[0])), won, pair))
+            ranked.append(((won, -spared, min(slack, 0.3), min(exit_carry, 0.5), -abs(pair[1] - pair[0])), won,
+                           pair))
     ranked.sort(reverse=True)
     for _, won, pair in ranked:
         if all(play(pair, carry, tilt, loose).won for tilt in TILTS + [0.0] for loose in (False, True)
@@ -921,6 +929,7 @@ def main():
     warnings = []
     lists = {}
     segments = []  # (path, Segment) to tune and write
+    magazine = 0
     write("enemies/Enemy", enemy_template(False))
     write("enemies/EnemyRight", enemy_template(True))
     write("enemies/Boss", boss_template())
@@ -952,6 +961,10 @@ def main():
         rng.shuffle(kinds)
         middles = [make(kind, builder) for kind, builder in kinds]
         world_segments = [seg for _, seg in segments[first:]]
+        # The magazine reloads only once empty, so it must hold the shots of the hungriest level: the end
+        # and two middles (the same one may come twice), one shot per enemy or hazard, and one to miss with.
+        middle_shots = sorted(seg.shots_needed() for seg in world_segments[2:])
+        magazine = max(magazine, world_segments[1].shots_needed() + 2 * middle_shots[-1] + 1)
         warnings.extend(reach_warnings(world_segments[:1] + world_segments[2:], world_segments[1:]))
         bosses = [make("BossYard", build_boss_yard), make("BossBalcony", build_boss_balcony)]
         decorations = []
@@ -974,6 +987,7 @@ def main():
     lists["enemyTemplates"] = ["templates/enemies/Enemy"]
     lists["enemyFaceRightTemplates"] = ["templates/enemies/EnemyRight"]
     lists["bossTemplates"] = ["templates/enemies/Boss"]
+    lists["totalBullet"] = magazine
 
     if os.path.exists(SCENE):
         with open(SCENE) as f:

@@ -167,8 +167,10 @@ def overlaps(a, b):
 
 
 class Outcome:
-    def __init__(self, won, slack, exit_carry, reason=""):
+    def __init__(self, won, slack, exit_carry, reason="", spared=0):
         self.won, self.slack, self.exit_carry, self.reason = won, slack, exit_carry, reason
+        # Enemies that came within reach and were left alive: harmless, but a kill (and its pay) missed.
+        self.spared = spared
 
 
 def play(course, samples, t_end, end_pos, s0, s1, carry, step=SLOW_FRAME, tilt=0.0, loose=False):
@@ -338,7 +340,7 @@ def play(course, samples, t_end, end_pos, s0, s1, carry, step=SLOW_FRAME, tilt=0
             alert_at[i] = t + SHOOT_BACK_DELAY
     if not resolve(t + SHOOT_BACK_DELAY + 1.0):
         return Outcome(False, slack, count, "shot back at the end")
-    return Outcome(True, slack, count)
+    return Outcome(True, slack, count, spared=sum(1 for i in range(len(enemies)) if entered[i] and alive[i]))
 
 
 def first_target(course, path, alive, levers_used, gas_lit, margin=EDGE_MARGIN, clearance=BULLET_CLEARANCE):

@@ -93,19 +93,27 @@ int thirtyAttemptsFromAFreshSave(const std::string& seed) {
     return wins;
 }
 
-// The win rate is measured over five fresh saves: one run of thirty attempts swings between 23 and 28 wins
-// with the seed (which segments come up), too noisy to judge the player and the level design by. Every run
-// must still clear a floor, so one bad stretch of content shows.
+// A careful player wins at least 80 % of thirty attempts from a fresh save, whichever segments the seed
+// brings up.
 TEST(PlayThrough, ThirtyAttemptsFromAFreshSave) {
-    const char* seeds[] = {"20261223", "1", "2", "3", "4"};
-    int total = 0;
-    for (const char* seed : seeds) {
-        int wins = thirtyAttemptsFromAFreshSave(seed);
-        EXPECT_GE(wins, 21) << "seed " << seed << ": fewer than 70 % of the attempts won";
-        total += wins;
+    for (const char* seed : {"20261223", "1", "2", "3", "4"})
+        EXPECT_GE(thirtyAttemptsFromAFreshSave(seed), 24) << "seed " << seed << ": fewer than 80 % won";
+}
+
+// Later worlds bring more enemies per segment: thirty attempts from the first level of world 5 and of
+// world 9 are won as often as the first levels are.
+TEST(PlayThrough, LaterWorldsAreWonAsOften) {
+    for (const char* level : {"92", "184"}) {
+        SCOPED_TRACE(std::string("from level ") + level);
+        TempDir data;
+        e2e::RunResult run;
+        Json report = autoplay(data, 30, "7", {"--level", level}, &run);
+        ASSERT_TRUE(report.is_array() && report.size() == 30u) << run.err;
+        int wins = 0;
+        for (const Json& a : report) wins += a["result"] == "win";
+        std::printf("autoplayer from level %s: %d of 30 attempts won\n", level, wins);
+        EXPECT_GE(wins, 24);
     }
-    std::printf("autoplayer: %d of 150 attempts won\n", total);
-    EXPECT_GE(total, 120) << "the built-in player won fewer than 80 % of its attempts";
 }
 
 TEST(PlayThrough, ABossLevelIsWon) {

@@ -49,24 +49,26 @@ class ShootingPhaseTest : public shooting::ShootingWorld {
     Node* end = nullptr;
 };
 
-TEST_F(ShootingPhaseTest, SevenShotsEmptyTheIconsInOrderThenNothingFiresUntilTheReload) {
+TEST_F(ShootingPhaseTest, AMagazineOfShotsEmptiesTheIconsInOrderThenNothingFiresUntilTheReload) {
     game::GameController& gc = controller();
-    ASSERT_EQ(gc.bulletUIList.size(), 7u);
-    for (size_t shot = 0; shot < 7; ++shot) {
+    const size_t magazine = static_cast<size_t>(gc.totalBullet);
+    ASSERT_GT(magazine, 1u);
+    ASSERT_EQ(gc.bulletUIList.size(), magazine);
+    for (size_t shot = 0; shot < magazine; ++shot) {
         player().shootBullet();
-        for (size_t i = 0; i < 7; ++i) EXPECT_EQ(iconFull(i), i > shot) << "shot " << shot << " icon " << i;
+        for (size_t i = 0; i < magazine; ++i) EXPECT_EQ(iconFull(i), i > shot) << "shot " << shot << " icon " << i;
     }
     EXPECT_EQ(gc.bulletLeft, 0);
-    EXPECT_EQ(count<game::PlayerBullet>(), 7u);
+    EXPECT_EQ(count<game::PlayerBullet>(), magazine);
     player().shootBullet();
-    EXPECT_EQ(count<game::PlayerBullet>(), 7u);
+    EXPECT_EQ(count<game::PlayerBullet>(), magazine);
     EXPECT_EQ(gc.bulletLeft, 0);
 
     // The end of a phase with an empty magazine reloads it.
     beginPhase();
     endPhase();
-    EXPECT_EQ(gc.bulletLeft, 7);
-    for (size_t i = 0; i < 7; ++i) EXPECT_TRUE(iconFull(i));
+    EXPECT_EQ(gc.bulletLeft, gc.totalBullet);
+    for (size_t i = 0; i < magazine; ++i) EXPECT_TRUE(iconFull(i));
 }
 
 TEST_F(ShootingPhaseTest, TheShotDelayCountsOnlyWhileAimingAndCarriesIntoTheNextPhase) {
@@ -74,8 +76,9 @@ TEST_F(ShootingPhaseTest, TheShotDelayCountsOnlyWhileAimingAndCarriesIntoTheNext
     beginPhase();
     EXPECT_FLOAT_EQ(eng->time().timeScale, 0.3f);
     EXPECT_NEAR(eng->time().fixedDeltaTime, 0.006f, 1e-6f);
+    const int full = gc.totalBullet;
     tap();  // the first tap of the level fires at once
-    EXPECT_EQ(gc.bulletLeft, 6);
+    EXPECT_EQ(gc.bulletLeft, full - 1);
     frames(40);
     endPhase();
     float carried = player().countShootDelay;
@@ -87,10 +90,10 @@ TEST_F(ShootingPhaseTest, TheShotDelayCountsOnlyWhileAimingAndCarriesIntoTheNext
 
     beginPhase();
     tap();
-    EXPECT_EQ(gc.bulletLeft, 6);  // too early: ignored, not queued
+    EXPECT_EQ(gc.bulletLeft, full - 1);  // too early: ignored, not queued
     while (player().countShootDelay < player().shootDelay) frames(1);
     tap();
-    EXPECT_EQ(gc.bulletLeft, 5);
+    EXPECT_EQ(gc.bulletLeft, full - 2);
 }
 
 TEST_F(ShootingPhaseTest, TheAimSweepsAtTheNodesRateAndKeepsTurningPastTheEnd) {
