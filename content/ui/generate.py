@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
-"""Writes the game's screens: the home menu with its world-map strip, the gameplay UI's pause button and boss
-bar, the win, lose and settings panels, the character and gacha panels with their dialogs (all inside the
-"UI" canvas of ../scenes/MainGame.json), and the character cell template ui/CharacterCell.json.
+"""Writes the game's screens: the home menu with its world-map strip, the gameplay UI's pause button, boss
+bar and ammunition strip, the pause, win, lose and settings panels, the character and gacha panels with their
+dialogs (all inside the "UI" canvas of ../scenes/MainGame.json), and the character cell template
+ui/CharacterCell.json.
 
-Only the entities this script makes are replaced, matched by id; whatever else the canvas holds (the toast,
-the ammunition strip under the gameplay UI) stays as it is. Of the scene controller it sets only the fields
-of the screens. Run it again after changing it: python3 content/ui/generate.py
+Only the entities this script makes are replaced, matched by id; whatever else the canvas holds (the toast)
+stays as it is. Of the scene controller it sets only the fields of the screens. Run it again after changing it: python3 content/ui/generate.py
 """
 import json
 import os
@@ -182,18 +182,48 @@ def menu():
 
 # ---------------------------------------------------------------- gameplay UI
 
+# The pause button sits in the top-left corner; the ammunition strip is pinned to the same corner and the
+# scene controller slides it in beside the button and out past the screen's left edge.
+PAUSE_POSITION = (76, -64)
+BULLET_CELL = 32
+
+
+def corner(anchor):
+    """An invisible widget that pins its entity (and what lies under it) to a point of the screen."""
+    return {"type": "SpriteWidget", "sprite": "", "size": [0, 0], "anchor": list(anchor)}
+
+
 def gameplay_children():
     return [
-        # The ammunition strip comes to rest at this button's local x.
-        button("Pause", "buttonRoundYellow", (80, 80), (-560, 316), [call("openSetting")], icon="iconPause",
-               id="btPause", icon_size=44),
+        button("Pause", "buttonRoundYellow", (80, 80), PAUSE_POSITION, [call("pauseGame")], icon="iconPause",
+               id="btPause", icon_size=44, anchor=(0, 1)),
         node("BossBar", [sprite("hpBarBack", (460, 44)),
                          {"type": "BossHPBar", "hpFill": "bossHPFill"}], [
             node("Fill", [sprite("hpBarFill", (440, 28), fillAmount=1)], id="bossHPFill"),
             node("BossBadge", [sprite("bossBadge", (76, 76))], position=(-240, 2)),
             node("BossLabel", [label("BOSS", (200, 40), 30)], position=(0, 44)),
         ], position=(60, 290), id="bossHPBar", active=False),
+        # Its position and tween ends are set by the scene controller when the level is assembled.
+        node("BulletStrip", [corner((0, 1)), {"type": "PositionTween", "duration": 0.5, "ignoreTimeScale": True}], [
+            node("BulletGrid", [{"type": "Grid", "cellWidth": BULLET_CELL, "cellHeight": 60, "centered": False}],
+                 id="bulletGrid"),
+        ], position=(-600, PAUSE_POSITION[1]), id="bulletStrip"),
     ]
+
+
+def pause_panel():
+    return node("PausePanel", [{"type": "UIScaleAnimation", "dialogEntity": "panelPause"}], [
+        dim(),
+        node("Panel", [sprite("panel", (560, 500))], [
+            header("PAUSED", 420, 220),
+            button("Resume", "buttonGreen", (360, 104), (0, 80), [call("resumeGame")], icon="iconPlay",
+                   text="RESUME", font=38),
+            button("Settings", "buttonBlue", (360, 104), (0, -40), [call("openSetting")], icon="iconSettings",
+                   text="SETTINGS", font=34),
+            button("Home", "buttonRed", (360, 104), (0, -160), [call("goHome")], icon="iconHome", text="HOME",
+                   font=38),
+        ]),
+    ], id="panelPause", active=False)
 
 
 # ---------------------------------------------------------------- win, lose, settings
@@ -437,6 +467,8 @@ def main():
 
     for panel in (win_panel(), lose_panel(), character_panel(), gacha_panel(), settings_panel()):
         replace_or_insert(children, panel, "toast")
+    # Under the settings dialog, which opens over it.
+    replace_or_insert(children, pause_panel(), "panelSetting")
 
     controller = next(c for c in scene["entities"][0]["components"] if c["type"] == "GameController")
     controller.update({
@@ -444,7 +476,8 @@ def main():
         "dialogLoseGame": "dialogLose", "lblMoney": "lblMoney", "lblCurrentLevel": "lblLevel",
         "currentMapIcon": "mapIcon", "nextMapIcon": "nextMapIcon", "toastMessage": "toast",
         "panelSetting": "panelSetting", "panelCharacter": "panelCharacter", "panelGacha": "panelGacha",
-        "levelUIList": level_ids, "btPause": "btPause", "bossHPBar": "bossHPBar",
+        "levelUIList": level_ids, "btPause": "btPause", "bossHPBar": "bossHPBar", "panelPause": "panelPause",
+        "groupBulletUI": "bulletStrip", "bulletUIGrid": "bulletGrid",
     })
 
     with open(SCENE, "w") as f:

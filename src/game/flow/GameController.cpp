@@ -1,6 +1,7 @@
 #include "game/flow/GameController.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/content/TypeBuilder.h"
 #include "engine/core/Engine.h"
@@ -11,6 +12,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/PositionTween.h"
 #include "engine/ui/SpriteWidget.h"
+#include "engine/ui/Widget.h"
 #include "game/ads/AdManager.h"
 #include "game/audio/SoundManager.h"
 #include "game/enemies/Boss.h"
@@ -23,6 +25,7 @@
 #include "game/screens/LevelInfo.h"
 #include "game/screens/PanelCharacter.h"
 #include "game/screens/PanelGacha.h"
+#include "game/screens/PanelWinGame.h"
 #include "game/screens/ToastMessage.h"
 #include "game/screens/UIScaleAnimation.h"
 
@@ -165,6 +168,10 @@ void GameController::assemble() {
 
     killedEnemy = 0;
     if (mainCamera) mainCamera->canFollow = false;
+    if (groupBulletUI) {
+        bulletStripRest_ = groupBulletUI->localPosition();
+        groupBulletUI->setLocalPosition(bulletStripHidden());
+    }
     buildBulletStrip();
     markLevelStrip();
     showBossHPBar();
@@ -221,15 +228,31 @@ void GameController::slideBulletStrip(Vec3 from, Vec3 to) {
     tween->resetToBeginning();
 }
 
-void GameController::bulletUIMoveIn() {
-    float x = btPause ? btPause->localPosition().x : kBulletStripRestX;
-    slideBulletStrip(kBulletStripHidden, {x, kBulletStripHidden.y, 0});
+float GameController::bulletCellWidth() const {
+    const auto* grid = bulletUIGrid ? bulletUIGrid->get<engine::Grid>() : nullptr;
+    return grid ? grid->cellWidth : kDefaultBulletCellWidth;
 }
 
-void GameController::bulletUIMoveOut() {
-    float x = btPause ? btPause->localPosition().x : kBulletStripRestX;
-    slideBulletStrip({x, kBulletStripHidden.y, 0}, kBulletStripHidden);
+Vec3 GameController::bulletStripShown() const {
+    if (!btPause) return bulletStripRest_;
+    Vec3 button = btPause->localPosition();
+    float rightEdge = 0;
+    if (const auto* w = btPause->get<engine::Widget>())
+        rightEdge = w->size.x * (1 - w->pivot.x) * std::abs(btPause->localScale().x);
+    // The grid's first cell sits on the strip's origin.
+    return {button.x + rightEdge + kBulletStripGap + bulletCellWidth() / 2, button.y, 0};
 }
+
+Vec3 GameController::bulletStripHidden() const {
+    float cell = bulletCellWidth();
+    float width = static_cast<float>(std::max(totalBullet, 1)) * cell;
+    // The last icon's right edge ends `kBulletStripOffMargin` left of the corner the strip is pinned to.
+    return {cell / 2 - width - kBulletStripOffMargin, bulletStripShown().y, 0};
+}
+
+void GameController::bulletUIMoveIn() { slideBulletStrip(bulletStripHidden(), bulletStripShown()); }
+
+void GameController::bulletUIMoveOut() { slideBulletStrip(bulletStripShown(), bulletStripHidden()); }
 
 void GameController::initWorldMap(const TemplateList& segments, const TemplateList& bossArenas,
                                   const TemplateList& decorations) {
@@ -352,6 +375,12 @@ void GameController::winGame() {
     GameConstant::setCurrentLevel(currentLevel);
     if (playerController) playerController->animIdle();
     setActive(dialogWinGame, true, "dialogWinGame");
+    if (auto* panel = dialogWinGame ? dialogWinGame->get<PanelWinGame>() : nullptr) {
+        panel->setKillCount(killedEnemy);
+        panel->setMoney(killedEnemy * kPayPerKill);
+    } else if (dialogWinGame) {
+        Log::error("GameController: dialogWinGame has no PanelWinGame; the kills and pay are not shown");
+    }
     GameConstant::addMoney(killedEnemy * kPayPerKill);
     isStartGame = false;
 }
@@ -369,7 +398,53 @@ void GameController::loseGame() {
     isStartGame = false;
 }
 
-void GameController::restart() { engine().loadScene(std::string(kMainSceneName)); }
+void GameController::restart() {
+    // The time settings outlive the reload; a paused run left for home must not leave the menu frozen.
+    setNormalTime();
+    paused_ = false;
+    engine().loadScene(std::string(kMainSceneName));
+}
+
+// ---------------------------------------------------------------- pause
+
+void GameController::pauseGame() {
+    if (!isStartGame || hasOutcome_ || paused_) return;
+    // Not pausable: a pausable click would be held by the very pause it announces.
+    SoundManager::PlaySound("metalClick", false);
+    pauseRun();
+}
+
+void GameController::pauseRun() {
+    if (!isStartGame || hasOutcome_ || paused_) return;
+    paused_ = true;
+    pausedTimeScale_ = engine().time().timeScale;
+    pausedFixedDeltaTime_ = engine().time().fixedDeltaTime;
+    // Below the sound manager's pause threshold: pausable sounds hold until the run resumes.
+    engine().time().timeScale = 0;
+    if (panelPause)
+        panelPause->open();
+    else
+        Log::error("GameController: panelPause is not set; the run is paused with no way back but home");
+}
+
+void GameController::resumeGame() {
+    if (!paused_) return;
+    paused_ = false;
+    engine().time().timeScale = pausedTimeScale_;
+    engine().time().fixedDeltaTime = pausedFixedDeltaTime_;
+    SoundManager::PlaySound("metalClick", false);
+    if (panelPause) panelPause->close();
+    if (panelSetting && panelSetting->entity().activeInHierarchy()) panelSetting->close();
+}
+
+void GameController::goHome() {
+    SoundManager::PlaySound("metalClick", false);
+    restart();
+}
+
+void GameController::onApplicationPause(bool paused) {
+    if (paused) pauseRun();
+}
 
 void GameController::skipLevel() {
     SoundManager::PlaySound("metalClick", true);
@@ -469,7 +544,8 @@ void GameController::markLevelStrip() {
 }
 
 void GameController::openSetting() {
-    SoundManager::PlaySound("metalClick", true);
+    // While paused, a pausable click would wait for the resume.
+    SoundManager::PlaySound("metalClick", !paused_);
     if (panelSetting)
         panelSetting->open();
     else
@@ -477,7 +553,7 @@ void GameController::openSetting() {
 }
 
 void GameController::closeSetting() {
-    SoundManager::PlaySound("metalClick", true);
+    SoundManager::PlaySound("metalClick", !paused_);
     if (panelSetting) panelSetting->close();
 }
 
@@ -615,6 +691,7 @@ void GameController::registerType() {
         .field("lblMoney", &GameController::lblMoney)
         .field("toastMessage", &GameController::toastMessage)
         .field("panelSetting", &GameController::panelSetting)
+        .field("panelPause", &GameController::panelPause)
         .field("panelCharacter", &GameController::panelCharacter)
         .field("panelGacha", &GameController::panelGacha)
         .field("levelUIList", &GameController::levelUIList)
@@ -631,6 +708,9 @@ void GameController::registerType() {
         .op("showGachaFreeTicketAds", &GameController::showGachaFreeTicketAds)
         .op("startGame", &GameController::startGame)
         .op("restart", &GameController::restart)
+        .op("pauseGame", &GameController::pauseGame)
+        .op("resumeGame", &GameController::resumeGame)
+        .op("goHome", &GameController::goHome)
         .op("skipLevel", &GameController::skipLevel)
         .op("showMenuUI", &GameController::showMenuUI);
 }

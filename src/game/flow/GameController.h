@@ -100,12 +100,22 @@ class GameController : public engine::Component {
     engine::TemplateRef bulletUITemplate;
     /// The strip as a whole; its position tween slides it in and out.
     engine::Ref<engine::Entity> groupBulletUI;
-    /// A gameplay button; its local x is where the strip comes to rest.
+    /// The pause button. The strip and the button are pinned to the same screen corner, so the strip
+    /// comes to rest beside it, `kBulletStripGap` units right of its right edge, at its height.
     engine::Ref<engine::Entity> btPause;
-    /// Local position of the strip off screen, UI units.
-    static constexpr engine::Vec3 kBulletStripHidden{-600, 250, 0};
-    /// Local x where the strip rests when the scene has no `btPause`: near the top-left corner, UI units.
-    static constexpr float kBulletStripRestX = -440;
+    /// Canvas units between the pause button's right edge and the strip's first icon.
+    static constexpr float kBulletStripGap = 24;
+    /// Canvas units between the screen's edge and the strip's last icon while it is off screen: enough for
+    /// the widest icon to be wholly out of sight.
+    static constexpr float kBulletStripOffMargin = 64;
+    /// Where the strip rests, measured from its screen corner: beside `btPause`, or (with no button in the
+    /// scene) at the strip's own position in the scene.
+    engine::Vec3 bulletStripShown() const;
+    /// Where the strip waits off screen: left of its corner by the whole strip's width and a margin, so no
+    /// icon shows at any aspect ratio.
+    engine::Vec3 bulletStripHidden() const;
+    /// Cell width of an ammunition grid that has no Grid component, canvas units.
+    static constexpr float kDefaultBulletCellWidth = 32;
     /// Seconds the strip takes to slide in or out.
     static constexpr float kBulletStripSlide = 0.5f;
 
@@ -131,6 +141,8 @@ class GameController : public engine::Component {
     engine::Ref<ToastMessage> toastMessage;
     /// The settings dialog, popped open and closed over any screen.
     engine::Ref<UIScaleAnimation> panelSetting;
+    /// The pause dialog (resume, settings, home), shown while a paused run waits.
+    engine::Ref<UIScaleAnimation> panelPause;
     /// The character panel (a PanelCharacter and a PositionTween that slides it).
     engine::Ref<engine::Entity> panelCharacter;
     /// The gacha panel (a PanelGacha and a PositionTween that slides it).
@@ -183,8 +195,18 @@ class GameController : public engine::Component {
     /// The level is lost: shows the lose panel; the stored level stays. Ignored like `winGame` once the
     /// attempt has an outcome.
     void loseGame();
-    /// Loads the scene "MainGame" again at the end of the frame.
+    /// Normal time, then loads the scene "MainGame" again at the end of the frame.
     void restart();
+    /// Stops a running attempt: game time stands still (slow motion included), pausable audio holds, taps
+    /// reach only the pause dialog. Bound to the pause button; also what the app going to the background
+    /// does. Nothing before the run starts, once it has an outcome, or when paused already.
+    void pauseGame();
+    /// Leaves the pause: the time scale and physics step the run had before it, and the dialog closes.
+    void resumeGame();
+    /// Abandons the paused attempt for the home menu: a fresh load of the same stored level.
+    void goHome();
+    /// True while a paused run waits.
+    bool isPaused() const { return paused_; }
     /// Offers a rewarded video that skips the level, or the toast "No ad available".
     void skipLevel();
     /// The skip video granted its reward: logs the skip, stores the next level and reloads.
@@ -249,6 +271,8 @@ class GameController : public engine::Component {
 
     void awake() override;
     void update() override;
+    /// The app going to the background pauses a running attempt; coming back leaves it paused.
+    void onApplicationPause(bool paused) override;
 
     /// Makes the class loadable from content as "GameController".
     static void registerType();
@@ -269,8 +293,12 @@ class GameController : public engine::Component {
     void buildBulletStrip();
     /// Restarts the strip's tween from `from` to `to`.
     void slideBulletStrip(engine::Vec3 from, engine::Vec3 to);
+    /// Distance between neighbouring ammunition icons: the grid's cell width.
+    float bulletCellWidth() const;
     void placeAtMarkers(std::string_view tag, const TemplateList& templates, std::string_view what);
     void setNormalTime();
+    /// `pauseGame` without its click (the app going to the background is silent).
+    void pauseRun();
     void slidePanelIn(engine::Entity* panel);
     void slidePanelOut(engine::Entity* panel, const std::string& hideOperation);
     void logOutcome(std::string_view prefix);
@@ -278,6 +306,12 @@ class GameController : public engine::Component {
     void showBossHPBar();
 
     bool hasOutcome_ = false;
+    bool paused_ = false;
+    /// The strip's position in the scene, where it rests when there is no pause button to sit beside.
+    engine::Vec3 bulletStripRest_;
+    /// The time settings of the run when it was paused, restored by `resumeGame`.
+    float pausedTimeScale_ = kNormalTimeScale;
+    float pausedFixedDeltaTime_ = kNormalFixedDeltaTime;
 };
 
 }  // namespace game

@@ -71,6 +71,10 @@ void PanelGacha::updateUI() {
                 prizeSlot->slotType = SlotGacha::SLOT_TYPE::MONEY;
                 prizeSlot->amount = static_cast<float>(kCashPrize);
             }
+            // The caption follows the prize, in the money slots' own form.
+            Entity* caption = s->findChild("Amount");
+            if (auto* text = caption ? caption->get<engine::Label>() : nullptr)
+                text->setText("+ " + std::to_string(kCashPrize));
         }
     }
     if (lblMoney) lblMoney->setText(std::to_string(GameConstant::getTotalMoney()));

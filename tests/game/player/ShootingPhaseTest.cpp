@@ -135,7 +135,7 @@ TEST_F(ShootingPhaseTest, AnEndShootNodeMakesEveryLivingEnemyInReachFireAndSlide
     beginPhase();
     endPhase();
     auto* tween = controller().groupBulletUI->get<engine::PositionTween>();
-    EXPECT_EQ(tween->to, game::GameController::kBulletStripHidden);
+    EXPECT_EQ(tween->to, controller().bulletStripHidden());
     frames(17);
     EXPECT_EQ(count<game::EnemyBullet>(), 0u);
     frames(2);
