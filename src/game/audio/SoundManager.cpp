@@ -131,6 +131,10 @@ void SoundManager::onDestroy() {
     if (registered_) applicationIsQuitting = true;
 }
 
+void SoundManager::onApplicationPause(bool paused) {
+    if (paused) engine::Prefs::flush();
+}
+
 void SoundManager::update() {
     CleanUpSounds();
     FollowTimeScale();

@@ -137,6 +137,9 @@ class SoundManager : public engine::Component {
     void start() override;
     void update() override;
     void onDestroy() override;
+    /// Going to the background flushes the preference store: settings are saved without a flush of their
+    /// own, and a phone may kill a backgrounded app without another word.
+    void onApplicationPause(bool paused) override;
 
   private:
     void SaveSettings();

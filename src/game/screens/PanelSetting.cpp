@@ -30,21 +30,22 @@ void PanelSetting::init() {
     show(vibrateToggle, GameConstant::isVibrateOn());
 }
 
+// Each handler writes the sound manager's mute before the switch: the switch's store flushes on every write,
+// so that one flush commits both. Written the other way round, a kill between the two would bring the switch
+// back on over a channel that stays muted, since nothing but this panel ever clears a mute.
+
 void PanelSetting::changeSoundState() {
-    if (valueOf(soundToggle, "soundToggle")) {
-        GameConstant::setSound(true);
-        SoundManager::SetSoundMuted(false);
-    } else {
-        GameConstant::setSound(false);
-        SoundManager::StopAllPausableSounds();
-    }
+    bool on = valueOf(soundToggle, "soundToggle");
+    SoundManager::SetSoundMuted(!on);
+    GameConstant::setSound(on);
+    if (!on) SoundManager::StopAllPausableSounds();
     SoundManager::PlaySound("metalClick", true);
 }
 
 void PanelSetting::changeMusicState() {
     bool on = valueOf(musicToggle, "musicToggle");
-    GameConstant::setMusic(on);
     SoundManager::SetMusicMuted(!on);
+    GameConstant::setMusic(on);
     SoundManager::PlaySound("metalClick", true);
 }
 

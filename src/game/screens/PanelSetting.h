@@ -22,9 +22,10 @@ class PanelSetting : public engine::Component {
 
     /// Sets the three switches from the stored flags, without running their change handlers.
     void init();
-    /// The sound switch changed: stores it; on clears the effects mute, off stops the pausable effects.
+    /// The sound switch changed: stores it with the effects mute in one flush; off also stops the pausable
+    /// effects.
     void changeSoundState();
-    /// The music switch changed: stores it and mutes or unmutes the music.
+    /// The music switch changed: stores it with the music mute in one flush.
     void changeMusicState();
     /// The vibration switch changed: stores it (nothing else reads it).
     void changeVibrateState();
