@@ -123,15 +123,25 @@ LayerMask PhysicsSystem::mask(std::initializer_list<std::string_view> layerNames
     return m;
 }
 
-std::optional<RaycastHit> PhysicsSystem::raycast(Vec2 origin, Vec2 direction, float length, LayerMask mask) {
+std::optional<RaycastHit> PhysicsSystem::raycast(Vec2 origin, Vec2 direction, float length, LayerMask mask,
+                                                 bool hitTriggers) {
     // A destroyed collider keeps its shape until the next step; it is switched off here so the ray looks past
     // it.
-    while (auto hit = world_.raycast(origin, direction, length, mask)) {
+    while (auto hit = world_.raycast(origin, direction, length, mask, hitTriggers)) {
         if (Collider* c = colliderOf(world_, hit->collider))
             return RaycastHit{c, hit->point, hit->normal, hit->distance};
         world_.setColliderEnabled(hit->collider, false);
     }
     return std::nullopt;
+}
+
+Collider* PhysicsSystem::overlapPoint(Vec2 point, LayerMask mask, bool hitTriggers) {
+    // As in `raycast`: a collider destroyed this frame is switched off and looked past.
+    while (auto id = world_.overlapPoint(point, mask, hitTriggers)) {
+        if (Collider* c = colliderOf(world_, *id)) return c;
+        world_.setColliderEnabled(*id, false);
+    }
+    return nullptr;
 }
 
 void PhysicsSystem::attach(Collider& c) {

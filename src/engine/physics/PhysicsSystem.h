@@ -63,8 +63,13 @@ class PhysicsSystem : public System {
     static LayerMask mask(std::initializer_list<std::string_view> layerNames);
 
     /// The nearest enabled collider on `mask` along the ray from `origin` in `direction` within `length`
-    /// metres; a collider the ray starts inside is not reported.
-    std::optional<RaycastHit> raycast(Vec2 origin, Vec2 direction, float length, LayerMask mask);
+    /// metres; a collider the ray starts inside is not reported (ask `overlapPoint`); triggers count only
+    /// when `hitTriggers`.
+    std::optional<RaycastHit> raycast(Vec2 origin, Vec2 direction, float length, LayerMask mask,
+                                      bool hitTriggers = true);
+    /// An enabled collider on `mask` whose shape contains `point`, or null; triggers count only when
+    /// `hitTriggers`.
+    Collider* overlapPoint(Vec2 point, LayerMask mask, bool hitTriggers = true);
     /// Brings the world up to date with entities moved since the last step (the step does this itself).
     void syncTransforms();
 

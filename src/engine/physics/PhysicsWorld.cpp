@@ -426,6 +426,22 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
             return fraction;
         }
     };
+
+    struct PointQuery : b2QueryCallback {
+        Impl* impl;
+        LayerMask mask;
+        bool hitTriggers;
+        b2Vec2 point;
+        std::optional<uint32_t> found;
+        bool ReportFixture(b2Fixture* f) override {
+            const ColliderSlot& s = impl->slotOf(f);
+            if (!s.def.enabled || (s.def.trigger && !hitTriggers) || !mask.contains(s.def.layer)) return true;
+            auto index = static_cast<uint32_t>(f->GetUserData().pointer);
+            // The lowest slot wins, so the answer does not depend on the broad phase's tree.
+            if (f->TestPoint(point) && (!found || index < *found)) found = index;
+            return true;
+        }
+    };
 };
 
 PhysicsWorld::PhysicsWorld(Vec2 gravity) : impl_(std::make_unique<Impl>(gravity)) {}
@@ -745,6 +761,21 @@ std::optional<RayHit> PhysicsWorld::raycast(Vec2 origin, Vec2 direction, float l
     q.length = length;
     impl_->world.RayCast(&q, toB2(origin), toB2(origin + dir * length));
     return q.hit;
+}
+
+std::optional<ColliderId> PhysicsWorld::overlapPoint(Vec2 point, LayerMask mask, bool hitTriggers) const {
+    if (!std::isfinite(point.x) || !std::isfinite(point.y)) return std::nullopt;
+    Impl::PointQuery q;
+    q.impl = impl_.get();
+    q.mask = mask;
+    q.hitTriggers = hitTriggers;
+    q.point = toB2(point);
+    b2AABB box;
+    box.lowerBound = q.point;
+    box.upperBound = q.point;
+    impl_->world.QueryAABB(&q, box);
+    if (!q.found) return std::nullopt;
+    return impl_->colliderId(*q.found);
 }
 
 size_t PhysicsWorld::bodyCount() const { return impl_->liveBodies; }

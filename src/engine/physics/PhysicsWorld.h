@@ -291,6 +291,10 @@ class PhysicsWorld {
     /// only when `hitTriggers`.
     std::optional<RayHit> raycast(Vec2 origin, Vec2 direction, float length, LayerMask mask,
                                   bool hitTriggers = true) const;
+    /// The collider on `mask` whose shape contains `point` (the lowest slot when several do): what a ray
+    /// starting there does not report. Edges and chains contain nothing; disabled colliders never count;
+    /// triggers only when `hitTriggers`.
+    std::optional<ColliderId> overlapPoint(Vec2 point, LayerMask mask, bool hitTriggers = true) const;
 
     /// Number of live bodies and colliders (tests, the debug overlay).
     size_t bodyCount() const;

@@ -1,5 +1,7 @@
 #include "game/enemies/EnemyBullet.h"
 
+#include <optional>
+
 #include "engine/content/TypeBuilder.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -21,13 +23,37 @@ void EnemyBullet::awake() {
 
 void EnemyBullet::update() {
     Vec2 here = entity().position().xy();
-    if (auto* physics = engine().findSystem<engine::PhysicsSystem>())
-        if (auto hit = physics->raycast(here, flyDirection, kLookAhead, collideLayer)) {
+    std::optional<Vec2> place = playerPlace();
+    if (auto* physics = engine().findSystem<engine::PhysicsSystem>()) {
+        // Seen from the player, the bullet came from its last look moved by however far the player went.
+        Vec2 from = here;
+        if (looked_) from = lastLook_ + (place && lastPlayerPlace_ ? *place - *lastPlayerPlace_ : Vec2{});
+        if (engine::Collider* hit = meet(*physics, from, here)) {
             Log::info(hit->entity().name());
             if (playerController && !playerController->IsDead) playerController->playerDead();
         }
+    }
+    looked_ = true;
+    lastLook_ = here;
+    lastPlayerPlace_ = place;
     Vec2 step = entity().transformDirection({1, 0}).normalized() * (throwForce * engine().time().deltaTime);
     entity().setPosition(entity().position() + engine::Vec3{step, 0});
+}
+
+std::optional<Vec2> EnemyBullet::playerPlace() const {
+    const engine::Collider* body = playerController ? playerController->get<engine::Collider>() : nullptr;
+    if (!body || !body->isAlive() || !body->id()) return std::nullopt;
+    auto [lo, hi] = body->bounds();
+    return (lo + hi) * 0.5f;
+}
+
+engine::Collider* EnemyBullet::meet(engine::PhysicsSystem& physics, Vec2 from, Vec2 here) const {
+    if (engine::Collider* inside = physics.overlapPoint(from, collideLayer)) return inside;
+    Vec2 path = here - from;
+    if (float length = path.length(); length > 0)
+        if (auto hit = physics.raycast(from, path, length, collideLayer)) return hit->collider;
+    if (auto hit = physics.raycast(here, flyDirection, kLookAhead, collideLayer)) return hit->collider;
+    return nullptr;
 }
 
 void EnemyBullet::onTriggerEnter(engine::Collider& other) {

@@ -79,9 +79,51 @@ TEST_F(PhysicsTest, PolygonColliderTakesItsPointsInTheEntityFrame) {
     EXPECT_NEAR(hit->normal.y, std::sqrt(0.5f), 1e-4);
 }
 
-TEST_F(PhysicsTest, TriggersAreHitByRaysOnTheirLayer) {
+TEST_F(PhysicsTest, TriggersAreHitByRaysOnTheirLayerUnlessLeftOut) {
     Entity* zone = make("zone", {2, 0}, std::nullopt, true);
+    Entity* wall = make("wall", {4, 0}, std::nullopt, false);
     EXPECT_EQ(physics->raycast({0, 0}, {1, 0}, 8, LayerMask::all())->collider, zone->get<BoxCollider>());
+    EXPECT_EQ(physics->raycast({0, 0}, {1, 0}, 8, LayerMask::all(), false)->collider,
+              wall->get<BoxCollider>());
+}
+
+TEST_F(PhysicsTest, OverlapPointFindsTheColliderARayStartsInside) {
+    Entity* box = make("box", {0, 0}, std::nullopt, false, {2, 2});
+    Entity* ball = make("ball", {0, 5}, BodyType::Dynamic, false, {2, 2}, true);
+    Entity* zone = make("zone", {5, 0}, std::nullopt, true, {2, 2});
+    engine.holdActivation();
+    Entity* floor = engine.createEntity("floor");
+    floor->add<EdgeCollider>()->points = {{-5, -3}, {5, -3}};
+    engine.releaseActivation();
+    struct Case {
+        Vec2 point;
+        LayerMask mask;
+        bool hitTriggers;
+        Entity* expected;
+    };
+    const Case cases[] = {
+        {{0.9f, -0.9f}, LayerMask::all(), true, box},     // inside, near a corner
+        {{1.1f, 0}, LayerMask::all(), true, nullptr},     // just outside
+        {{0.5f, 5.5f}, LayerMask::all(), true, ball},     // inside the circle
+        {{0.9f, 5.9f}, LayerMask::all(), true, nullptr},  // inside its bounding box only
+        {{0, 0}, PhysicsSystem::mask({"Enemy"}), true, nullptr},
+        {{5, 0}, LayerMask::all(), true, zone},
+        {{5, 0}, LayerMask::all(), false, nullptr},
+        {{0, -3}, LayerMask::all(), true, nullptr},  // on an edge: edges contain nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.point.x) + ", " + std::to_string(c.point.y));
+        Collider* found = physics->overlapPoint(c.point, c.mask, c.hitTriggers);
+        EXPECT_EQ(found ? &found->entity() : nullptr, c.expected);
+    }
+    // A disabled or destroyed collider contains nothing, and a moved one is found where it is now.
+    box->get<BoxCollider>()->setEnabled(false);
+    EXPECT_EQ(physics->overlapPoint({0, 0}, LayerMask::all()), nullptr);
+    engine.destroy(zone);
+    EXPECT_EQ(physics->overlapPoint({5, 0}, LayerMask::all()), nullptr);
+    ball->setPosition({10, 10, 0});
+    step();
+    EXPECT_EQ(physics->overlapPoint({10, 10}, LayerMask::all()), ball->get<CircleCollider>());
 }
 
 TEST_F(PhysicsTest, EdgeAndChainCollidersStopBodies) {
