@@ -22,6 +22,7 @@ Vec2 PlayerBullet::velocity() const {
 }
 
 void PlayerBullet::fly(Vec2 direction) {
+    pointAlong(direction);
     if (engine::RigidBody* rb = body())
         rb->setVelocity(direction * throwForce);
     else
@@ -33,6 +34,16 @@ void PlayerBullet::update() {
     if (!rb) return;
     rb->setVelocity(rb->getVelocity().normalized() * throwForce);
     lastVelocity = rb->getVelocity();
+    // A plain collider turns the flight through the physics response alone; the sprite follows it here.
+    pointAlong(lastVelocity);
+}
+
+void PlayerBullet::pointAlong(Vec2 heading) {
+    if (heading.lengthSquared() == 0) return;
+    float degrees = std::atan2(heading.y, heading.x) * engine::kRadToDeg;
+    // Only a real turn is written: each write teleports the body at the next step.
+    if (std::abs(std::remainder(degrees - entity().rotation(), 360.0f)) > kTurnTolerance)
+        entity().setRotation(degrees);
 }
 
 void PlayerBullet::onCollisionStart(const engine::Collision& collision) {
@@ -43,7 +54,7 @@ void PlayerBullet::onCollisionStart(const engine::Collision& collision) {
     if (!rb) return;
     Vec2 v = engine::reflect(lastVelocity, collision.contacts[0].normal);
     rb->setVelocity(v);
-    entity().setRotation(std::atan2(v.y, v.x) * engine::kRadToDeg);
+    pointAlong(v);
 }
 
 void PlayerBullet::onTriggerEnter(engine::Collider& other) {

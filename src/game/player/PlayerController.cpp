@@ -1,6 +1,7 @@
 #include "game/player/PlayerController.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/content/TypeBuilder.h"
 #include "engine/core/Engine.h"
@@ -266,12 +267,15 @@ void PlayerController::shootBullet() {
         return;
     }
     Vec2 muzzle = playerSkeletonAnim->boneWorldPosition(*gunNose);
-    engine::Entity* shot = engine().instantiate(bulletTemplate, Vec3{muzzle, 0}, aimRotation->rotation());
+    Vec3 dir = (aimPoint->position() - aimRotation->position()).normalized();
+    // Turned to its flight, not to the aim bone: the bone's world rotation ignores the player's mirror and
+    // points backwards while the player faces left.
+    float heading = std::atan2(dir.y, dir.x) * engine::kRadToDeg;
+    engine::Entity* shot = engine().instantiate(bulletTemplate, Vec3{muzzle, 0}, heading);
     if (!shot) {
         Log::error("PlayerController: no bullet to fire (bulletTemplate)");
         return;
     }
-    Vec3 dir = (aimPoint->position() - aimRotation->position()).normalized();
     if (auto* bullet = shot->get<PlayerBullet>())
         bullet->fly({dir.x, dir.y});
     else

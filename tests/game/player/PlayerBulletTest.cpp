@@ -40,7 +40,10 @@ TEST_F(PlayerBulletTest, APlainColliderGetsNoMirrorBounceAndAnySpeedChangeIsUndo
     box("Default", {0, -1.1f}, {20, 0.2f});
     PlayerBullet& b = fire({-1, 0}, {1, -1});
     frames(20);
-    EXPECT_NEAR(b.entity().rotation(), -45, 1e-2f);  // the physics bounced it; nothing turned it
+    // The physics bounced it off (the bullet is fully elastic); the sprite follows the new heading.
+    Vec2 v = b.velocity();
+    EXPECT_GT(v.y, 0);
+    EXPECT_NEAR(b.entity().rotation(), std::atan2(v.y, v.x) * engine::kRadToDeg, 1e-2f);
     b.entity().get<engine::RigidBody>()->setVelocity({2, 1});
     frames(1);
     EXPECT_NEAR(b.velocity().length(), b.throwForce, 1e-3f);

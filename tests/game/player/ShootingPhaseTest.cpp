@@ -109,6 +109,29 @@ TEST_F(ShootingPhaseTest, TheAimSweepsAtTheNodesRateAndKeepsTurningPastTheEnd) {
     EXPECT_NEAR(std::atan2(dir.y, dir.x) * engine::kRadToDeg, pivot.rotation(), 0.5f);
 }
 
+TEST_F(ShootingPhaseTest, ABulletPointsAlongItsFlightWhicheverWayThePlayerFaces) {
+    for (bool right : {true, false}) {
+        SCOPED_TRACE(right ? "facing right" : "facing left");
+        player().setPlayerFacingRight(right);
+        beginPhase();
+        frames(30);  // the gun hand has reached the aim
+        player().shootBullet();
+        game::PlayerBullet* bullet = nullptr;
+        eng->forEachComponent([&bullet](engine::Component& c) {
+            if (auto* b = dynamic_cast<game::PlayerBullet*>(&c); b && b->isAlive()) bullet = b;
+        });
+        ASSERT_NE(bullet, nullptr);
+        for (int frame = 0; frame < 3; ++frame, frames(1)) {
+            engine::Vec2 v = bullet->velocity().normalized();
+            EXPECT_EQ(v.x > 0, right);
+            float radians = bullet->entity().rotation() * engine::kDegToRad;
+            EXPECT_NEAR(std::cos(radians), v.x, 1e-4f);
+            EXPECT_NEAR(std::sin(radians), v.y, 1e-4f);
+        }
+        endPhase();
+    }
+}
+
 TEST_F(ShootingPhaseTest, DyingWhileAimingReturnsTimeToNormalAndHidesTheLine) {
     beginPhase();
     frames(2);
