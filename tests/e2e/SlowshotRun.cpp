@@ -3,7 +3,6 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -24,18 +23,8 @@ std::string quoted(const std::string& s) {
 
 }  // namespace
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "slowshot-e2e-XXXXXX").string();
-    path_ = mkdtemp(pattern.data()) ? pattern : std::string();
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-}
-
 RunResult runSlowshot(const std::vector<std::string>& args) {
-    TempDir io;
+    TempDir io("run");
     std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + quoted(SLOWSHOT_EXE);
     for (const std::string& a : args) command += " " + quoted(a);
     command += " >" + quoted(io / "out") + " 2>" + quoted(io / "err");

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/TempDir.h"
+
 namespace e2e {
 
 struct RunResult {
@@ -13,18 +15,7 @@ struct RunResult {
 };
 
 /// A fresh temporary folder, removed with the object.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
+using TempDir = support::TempDir;
 
 /// Runs SLOWSHOT_EXE with `args` (each passed as one argument) headless, without audio device.
 RunResult runSlowshot(const std::vector<std::string>& args);

@@ -12,6 +12,7 @@
 #include "engine/content/ContentLoader.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "support/TempDir.h"
 
 using namespace engine;
 
@@ -106,9 +107,8 @@ TEST(AudioMixer, ProblemsNameTheFileAndPlace) {
 }
 
 struct AudioFilesTest : ::testing::Test {
-    std::filesystem::path root = std::filesystem::temp_directory_path() /
-                                 ("slowshot-audio-" + std::to_string(::getpid()) + "-" +
-                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    support::TempDir temp{"audio"};
+    std::filesystem::path root = temp.path();
     Engine engine;
     AudioFilesTest() {
         std::filesystem::create_directories(root / "mixers");
@@ -117,7 +117,6 @@ struct AudioFilesTest : ::testing::Test {
         Audio::install(engine, AudioOutput::Silent);
         AudioSource::registerType();
     }
-    ~AudioFilesTest() override { std::filesystem::remove_all(root); }
     void write(const std::string& path, const std::string& text) {
         std::filesystem::create_directories((root / path).parent_path());
         std::ofstream(root / path, std::ios::binary) << text;

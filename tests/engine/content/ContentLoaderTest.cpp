@@ -8,6 +8,7 @@
 #include "engine/content/TypeBuilder.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "support/TempDir.h"
 
 using namespace engine;
 
@@ -48,19 +49,16 @@ struct Holder : Component {
 };
 
 struct ContentTest : ::testing::Test {
-    std::filesystem::path root;
+    support::TempDir temp{"content"};
+    std::filesystem::path root = temp.path();
     Engine engine;
     ContentTest() {
         Holder::registerType();
-        root = std::filesystem::temp_directory_path() /
-               ("slowshot-content-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(root / "scenes");
         std::filesystem::create_directories(root / "things");
         engine.resources().setRoots({root.string()});
         installContentLoading(engine);
     }
-    ~ContentTest() override { std::filesystem::remove_all(root); }
     void write(const std::string& path, const std::string& text) { std::ofstream(root / path) << text; }
 };
 

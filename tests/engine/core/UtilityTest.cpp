@@ -7,6 +7,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Smoothing.h"
+#include "support/TempDir.h"
 
 using namespace engine;
 
@@ -54,7 +55,8 @@ TEST(ResourcesTest, PathsMayNotLeaveTheContentFolder) {
 }
 
 TEST(ResourcesTest, BackgroundLoadsFinishInALaterFrame) {
-    auto dir = std::filesystem::temp_directory_path() / ("slowshot-res-" + std::to_string(::getpid()));
+    support::TempDir temp("res");
+    std::filesystem::path dir = temp.path();
     std::filesystem::create_directories(dir / "Texts");
     std::ofstream(dir / "Texts" / "hello.txt") << "hi";
     Engine engine;
@@ -73,5 +75,4 @@ TEST(ResourcesTest, BackgroundLoadsFinishInALaterFrame) {
     EXPECT_EQ(*request->asset(), "hi");
     EXPECT_TRUE(missing->isDone());
     EXPECT_EQ(missing->asset(), nullptr);
-    std::filesystem::remove_all(dir);
 }

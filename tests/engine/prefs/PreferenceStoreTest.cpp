@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/prefs/Prefs.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 using engine::LogCapture;
@@ -22,13 +23,7 @@ namespace {
 
 class PreferenceStoreFile : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "slowshot-prefs-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        path = dir + "/prefs.db";
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    support::TempDir temp{"prefs"};
 
     std::string readFile(const std::string& file) const {
         std::ifstream in(file, std::ios::binary);
@@ -51,7 +46,7 @@ class PreferenceStoreFile : public ::testing::Test {
         return out;
     }
 
-    std::string dir, path;
+    std::string dir = temp.path(), path = dir + "/prefs.db";
 };
 
 bool sameEntries(const std::vector<PreferenceEntry>& a, const std::vector<PreferenceEntry>& b) {

@@ -16,6 +16,7 @@
 #include "engine/skeleton/Ragdoll2D.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "engine/skeleton/SkeletonSystem.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -30,10 +31,8 @@ class MaskHolder : public Component {
 class ContentLoading : public ::testing::Test {
   protected:
     Engine engine;
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() /
-        ("slowshot-phys-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    support::TempDir temp{"phys"};
+    std::filesystem::path dir = temp.path();
 
     void SetUp() override {
         std::filesystem::create_directories(dir / "scenes");
@@ -45,7 +44,6 @@ class ContentLoading : public ::testing::Test {
         SkeletonSystem::registerTypes();
         MaskHolder::registerType();
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
 
     std::vector<ContentError> load(const std::string& json) {
         std::ofstream(dir / "scenes" / "Test.json") << json;

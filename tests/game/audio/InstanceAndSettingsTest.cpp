@@ -5,6 +5,7 @@
 
 #include "SoundManagerFixture.h"
 #include "engine/audio/AudioMixer.h"
+#include "support/TempDir.h"
 
 namespace game::test {
 namespace {
@@ -147,18 +148,21 @@ TEST_F(SoundManagerWithoutTemplateTest, TheManagerIsCreatedWithDefaultsAndStillP
     EXPECT_FALSE(shot->outputAudioMixerGroup());
 }
 
-/// A template that is there but broken: the content error is logged and the manager falls back.
-struct SoundManagerWithBrokenTemplateTest : SoundManagerTest {
-    static std::string root() {
-        return (std::filesystem::temp_directory_path() / ("slowshot-sm-" + std::to_string(::getpid())))
-            .string();
-    }
-    SoundManagerWithBrokenTemplateTest() : SoundManagerTest({root(), SLOWSHOT_GENERATED_CONTENT_DIR}) {
-        std::filesystem::create_directories(root() + "/SoundManager");
-        std::ofstream(root() + "/SoundManager/SoundManager.json")
+/// A content folder whose sound-manager template names a mixer group that does not exist; made before the
+/// engine that reads it, removed after.
+struct BrokenSoundManagerTemplate {
+    support::TempDir temp{"sm"};
+    BrokenSoundManagerTemplate() {
+        std::filesystem::create_directories(temp / "SoundManager");
+        std::ofstream(temp / "SoundManager/SoundManager.json")
             << R"({"name": "SoundManager", "components": [{"type": "SoundManager", "musicAudioMixerGroup": "SoundManager/Nope/Music"}]})";
     }
-    ~SoundManagerWithBrokenTemplateTest() override { std::filesystem::remove_all(root()); }
+};
+
+/// A template that is there but broken: the content error is logged and the manager falls back.
+struct SoundManagerWithBrokenTemplateTest : BrokenSoundManagerTemplate, SoundManagerTest {
+    SoundManagerWithBrokenTemplateTest()
+        : SoundManagerTest({temp.path(), SLOWSHOT_GENERATED_CONTENT_DIR}) {}
 };
 
 TEST_F(SoundManagerWithBrokenTemplateTest, TheProblemIsNamedAndTheManagerStillWorks) {

@@ -1,13 +1,13 @@
 // Content validation: the shipped content is sound, and a broken copy of it has each problem named with
 // its file and place.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "game/flow/ContentValidator.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
@@ -30,11 +30,8 @@ TEST(ContentValidatorTest, TheShippedContentIsSound) {
 class BrokenContent : public ::testing::Test {
   protected:
     BrokenContent() {
-        dir = fs::temp_directory_path() / ("slowshot-broken-content-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
         fs::copy(SLOWSHOT_CONTENT_DIR, dir, fs::copy_options::recursive);
     }
-    ~BrokenContent() override { fs::remove_all(dir); }
 
     Json read(const std::string& rel) const { return Json::parse(std::ifstream(dir / rel)); }
     void write(const std::string& rel, const Json& j) const { std::ofstream(dir / rel) << j.dump(1); }
@@ -48,7 +45,8 @@ class BrokenContent : public ::testing::Test {
         write("scenes/MainGame.json", scene);
     }
 
-    fs::path dir;
+    support::TempDir temp{"broken-content"};
+    fs::path dir = fs::path(temp.path()) / "content";
 };
 
 TEST_F(BrokenContent, EveryProblemIsNamedWithItsPlace) {

@@ -14,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
 #include "game/flow/GameConstant.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 using engine::PreferenceStore;
@@ -34,17 +35,9 @@ class GameConstantMemory : public ::testing::Test {
 /// A temp folder with the path of a store file in it; tests install a store on it themselves.
 class GameConstantFile : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "slowshot-progress-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir = pattern;
-        path = dir + "/prefs.db";
-    }
-    void TearDown() override {
-        Prefs::use(nullptr);
-        fs::remove_all(dir);
-    }
-    std::string dir, path;
+    void TearDown() override { Prefs::use(nullptr); }
+    support::TempDir temp{"progress"};
+    std::string dir = temp.path(), path = dir + "/prefs.db";
 };
 
 }  // namespace

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -27,6 +26,7 @@
 #include "game/flow/GameConstant.h"
 #include "game/flow/GameController.h"
 #include "game/player/PlayerController.h"
+#include "support/TempDir.h"
 
 namespace fixture {
 
@@ -78,10 +78,6 @@ inline Json straight(const std::string& name, const std::vector<MarkerSpec>& mar
 class LevelFixture : public ::testing::Test {
   protected:
     LevelFixture() {
-        root = std::filesystem::temp_directory_path() /
-               ("slowshot-level-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(root);
         std::filesystem::create_directories(root / "scenes");
         write("SoundManager/SoundManager.json",
               {{"name", "SoundManager"}, {"components", {{{"type", "SoundManager"}}}}});
@@ -96,7 +92,6 @@ class LevelFixture : public ::testing::Test {
         engine::Services::use(static_cast<engine::AdSdk*>(nullptr));
         engine::Services::use(static_cast<engine::Analytics*>(nullptr));
         engine::Prefs::use(nullptr);
-        std::filesystem::remove_all(root);
     }
 
     /// A fresh engine over the fixture's content (the services and preferences stay).
@@ -246,7 +241,8 @@ class LevelFixture : public ::testing::Test {
         return names;
     }
 
-    std::filesystem::path root;
+    support::TempDir temp{"level"};
+    std::filesystem::path root = temp.path();
     engine::PreferenceStore store;
     engine::Analytics analytics;
     engine::AdSdk ads{engine::AdSettings{"0123abcd", 1.0f, 0.0f, 1}};

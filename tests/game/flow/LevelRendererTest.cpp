@@ -2,7 +2,6 @@
 // for a level that cannot be drawn.
 #include <SDL_image.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -10,6 +9,7 @@
 #include "engine/prefs/Prefs.h"
 #include "game/flow/GameConstant.h"
 #include "game/flow/LevelRenderer.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -19,7 +19,8 @@ TEST(LevelRendererTest, DrawsTheCourseOfANormalAndABossLevelWithoutTouchingTheSa
     engine::PreferenceStore save;
     engine::Prefs::use(&save);
     game::GameConstant::setCurrentLevel(7);
-    fs::path out = fs::temp_directory_path() / ("slowshot-course-" + std::to_string(::getpid()) + ".png");
+    support::TempDir temp("course");
+    fs::path out = temp / "course.png";
     const std::vector<std::string> roots = {SLOWSHOT_CONTENT_DIR, SLOWSHOT_GENERATED_CONTENT_DIR};
     int normalWidth = 0;
     for (int level : {24, 33}) {

@@ -1,7 +1,6 @@
 // Validation of the hazards' and the boss's wiring: a copy of the shipped content with each link broken
 // has each problem named with its file and place.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "game/flow/ContentValidator.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
@@ -41,8 +41,8 @@ Json* component(Json& entity, const std::string& type) {
 }
 
 TEST(HazardContentTest, BrokenHazardWiringAndABossWithoutHitPointsAreNamed) {
-    fs::path dir = fs::temp_directory_path() / ("slowshot-hazard-content-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
+    support::TempDir temp("hazard-content");
+    fs::path dir = temp / "content";
     fs::copy(SLOWSHOT_CONTENT_DIR, dir, fs::copy_options::recursive);
     auto edit = [&](const std::string& rel, const std::function<void(Json&)>& change) {
         Json j = Json::parse(std::ifstream(dir / rel));
@@ -70,7 +70,6 @@ TEST(HazardContentTest, BrokenHazardWiringAndABossWithoutHitPointsAreNamed) {
     std::string all;
     for (const auto& p : game::ContentValidator::validate({dir.string(), SLOWSHOT_GENERATED_CONTENT_DIR}))
         all += p.text() + "\n";
-    fs::remove_all(dir);
     for (const char* expected :
          {"world1/GasYard.json", "tagged \"GasBox\"", "/explosionRange", "world1/BallDrop.json",
           "/mSwitch: must name an entity with a SwitchTrigger", "/mBall: must name a direct child",
