@@ -1,7 +1,8 @@
 #include "engine/core/Log.h"
 
 #include <cstdio>
-#include <fstream>
+
+#include "engine/core/RotatingFile.h"
 
 namespace engine {
 namespace {
@@ -9,7 +10,7 @@ namespace {
 struct LogState {
     std::mutex mutex;
     LogLevel stderrLevel = LogLevel::Warning;
-    std::ofstream file;
+    RotatingFile file;
     std::function<void(const LogLine&)> sink;
     std::vector<LogCapture*> captures;
 };
@@ -37,7 +38,7 @@ void Log::write(LogLevel level, std::string_view text) {
     {
         std::lock_guard lock(s.mutex);
         if (level >= s.stderrLevel) std::fprintf(stderr, "[%s] %s\n", prefix(level), line.text.c_str());
-        if (s.file.is_open()) s.file << '[' << prefix(level) << "] " << line.text << '\n' << std::flush;
+        if (s.file.isOpen()) s.file.writeLine(std::string("[") + prefix(level) + "] " + line.text);
         for (LogCapture* c : s.captures) {
             std::lock_guard inner(c->mutex_);
             c->lines_.push_back(line);
@@ -52,11 +53,11 @@ void Log::setStderrLevel(LogLevel level) {
     state().stderrLevel = level;
 }
 
-void Log::setFile(const std::string& path) {
+void Log::setFile(const std::string& path, std::uintmax_t maxBytes) {
     std::lock_guard lock(state().mutex);
     LogState& s = state();
-    if (s.file.is_open()) s.file.close();
-    if (!path.empty()) s.file.open(path, std::ios::app);
+    s.file.close();
+    if (!path.empty()) s.file.open(path, maxBytes);
 }
 
 void Log::setSink(std::function<void(const LogLine&)> sink) {

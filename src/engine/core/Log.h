@@ -1,6 +1,7 @@
 // The engine's log: one process-wide line sink with levels, and a capture that tests read back.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -27,8 +28,12 @@ public:
 
     /// Lines reach stderr only at or above this level (default Warning; the app raises it for --quiet).
     static void setStderrLevel(LogLevel level);
-    /// Appends every line to this file (the data folder's slowshot.log); empty path closes it.
-    static void setFile(const std::string& path);
+    /// 1 MiB: about three hundred levels of lines.
+    static constexpr std::uintmax_t kFileMaxBytes = std::uintmax_t{1} << 20;
+    /// Appends every line to this file (the data folder's slowshot.log); empty path closes it. Past
+    /// `maxBytes` the file becomes `<path>.1` (replacing the one before) and a fresh one starts, so the log
+    /// never takes more than twice the bound; lines are never split. Tests pass a small bound.
+    static void setFile(const std::string& path, std::uintmax_t maxBytes = kFileMaxBytes);
     /// Extra sink, e.g. the debug overlay; empty function removes it.
     static void setSink(std::function<void(const LogLine&)> sink);
 };

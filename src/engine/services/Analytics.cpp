@@ -25,21 +25,19 @@ std::string isoUtcNow() {
 
 }  // namespace
 
-Analytics::Analytics(const std::string& path) : path_(path), file_(path, std::ios::app) {
-    if (!file_.is_open()) Log::error("analytics: cannot open " + path + "; events are kept in memory only");
+Analytics::Analytics(const std::string& path, std::uintmax_t maxBytes) {
+    if (!file_.open(path, maxBytes))
+        Log::error("analytics: cannot open " + path + "; events are kept in memory only");
 }
 
 void Analytics::logEvent(std::string_view name, std::string_view paramName, int value) {
     AnalyticsEvent event{std::string(name), std::string(paramName), value, isoUtcNow()};
-    if (file_.is_open()) {
+    if (file_.isOpen()) {
         nlohmann::json line = {
             {"event", event.name}, {"param", event.param}, {"value", value}, {"time", event.time}};
         // Names come from code, but a stray invalid UTF-8 byte must not throw away the event.
-        file_ << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n' << std::flush;
-        if (!file_) {
-            Log::error("analytics: writing " + path_ + " failed; further events are kept in memory only");
-            file_.close();
-        }
+        if (!file_.writeLine(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)))
+            Log::error("analytics: writing " + file_.path() + " failed; further events are kept in memory only");
     }
     events_.push_back(std::move(event));
 }

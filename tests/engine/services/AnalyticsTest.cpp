@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/services/Analytics.h"
+#include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 using engine::Analytics;
@@ -23,9 +24,8 @@ std::vector<nlohmann::json> readLines(const std::string& path) {
 }  // namespace
 
 TEST(Analytics, EachEventIsOneJsonLineAppendedAndKeptInMemory) {
-    std::string pattern = (fs::temp_directory_path() / "slowshot-analytics-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    std::string path = pattern + "/analytics.jsonl";
+    support::TempDir dir("analytics");
+    std::string path = dir / "analytics.jsonl";
     const std::string awkward = "Win \"Level\"\n\\3\t\xC3\xA9";
     { Analytics(path).logEvent("WinLevel3", "level", 3); }
     Analytics analytics(path);
@@ -45,7 +45,32 @@ TEST(Analytics, EachEventIsOneJsonLineAppendedAndKeptInMemory) {
     ASSERT_EQ(analytics.events().size(), 1u);
     EXPECT_EQ(analytics.events()[0].name, awkward);
     EXPECT_EQ(analytics.events()[0].time, lines[1]["time"]);
-    fs::remove_all(pattern);
+}
+
+// Past its bound the file becomes analytics.jsonl.1 and a fresh one starts: every line of both is a whole
+// event, and together they end with the latest events in order.
+TEST(Analytics, TheFileRotatesAtItsBoundWithoutTearingALine) {
+    support::TempDir dir("analytics");
+    std::string path = dir / "analytics.jsonl";
+    constexpr std::uintmax_t kBound = 400;
+    {
+        Analytics analytics(path, kBound);
+        for (int level = 1; level <= 30; ++level) analytics.logEvent("WinLevel" + std::to_string(level), "level", level);
+        EXPECT_EQ(analytics.events().size(), 30u) << "memory keeps every event";
+    }
+    std::vector<nlohmann::json> kept = readLines(path + ".1");
+    ASSERT_FALSE(kept.empty());
+    for (nlohmann::json& line : readLines(path)) kept.push_back(line);
+    EXPECT_LE(fs::file_size(path), kBound);
+    EXPECT_LE(fs::file_size(path + ".1"), kBound);
+    ASSERT_GE(kept.size(), 4u);
+    int first = 31 - static_cast<int>(kept.size());
+    for (size_t i = 0; i < kept.size(); ++i) {
+        int level = first + static_cast<int>(i);
+        EXPECT_EQ(kept[i]["event"], "WinLevel" + std::to_string(level));
+        EXPECT_EQ(kept[i]["value"], level);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2);
 }
 
 TEST(Analytics, AFileThatCannotBeOpenedIsLoggedOnceAndEventsStayInMemory) {
