@@ -108,8 +108,10 @@ void RenderSystem::draw(Engine& engine) {
 
 void RenderSystem::render(Engine& engine) {
     if (!renderer_) return;
+    bool shoot = !screenshotPath_.empty() && !screenshotDone_ && engine.time().frameCount >= screenshotFrame_;
+    if (drawOnlyScreenshots_ && !shoot) return;
     draw(engine);
-    if (!screenshotPath_.empty() && !screenshotDone_ && engine.time().frameCount >= screenshotFrame_) {
+    if (shoot) {
         screenshotOk_ = saveScreenshot(renderer_, screenshotPath_);
         screenshotDone_ = true;
     }

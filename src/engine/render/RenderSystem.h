@@ -59,6 +59,11 @@ class RenderSystem : public System {
     bool screenshotOk() const { return screenshotOk_; }
     /// Whether `render` presents the frame (benchmarks read back or skip it). Default true.
     void setPresent(bool present) { present_ = present; }
+    /// When on, `render` draws only the frame of a pending screenshot and skips every other: a headless run
+    /// that saves one picture pays for one frame of drawing. Drawing carries nothing from one frame to the
+    /// next (text textures are made when first drawn), so the saved picture is the one a run drawing every
+    /// frame saves. Default off.
+    void setDrawOnlyScreenshots(bool on) { drawOnlyScreenshots_ = on; }
 
     /// The view of the first active camera this frame (origin and 10 units when there is none).
     CameraView cameraView() const;
@@ -88,6 +93,7 @@ class RenderSystem : public System {
     long long screenshotFrame_ = -1;
     bool screenshotDone_ = false, screenshotOk_ = false;
     bool present_ = true;
+    bool drawOnlyScreenshots_ = false;
     int lastDrawCalls_ = 0;
 };
 

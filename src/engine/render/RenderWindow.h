@@ -10,11 +10,26 @@ struct SDL_Surface;
 
 namespace engine {
 
+/// A rectangle in screen coordinates.
+struct ScreenRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool operator==(const ScreenRect&) const = default;
+};
+
+/// Where the first window goes on a display of `display` whose `usable` part is free of taskbars and docks:
+/// landscape, with the display's own aspect when the display is landscape (kept between 4:3 and 2.4:1, the
+/// span of phones and tablets held sideways) and 16:9 when it stands upright, as large as fits in 90 % of the
+/// usable part (the rest leaves room for the title bar and borders), centred in it. A display of no size
+/// gives 1280×720 at the origin.
+ScreenRect fitFirstWindow(const ScreenRect& display, const ScreenRect& usable);
+
 struct RenderWindowDef {
     /// Window caption.
     std::string title = "Slowshot";
     /// Window size in screen coordinates (on a high-DPI display the pixel size is larger).
     int width = 1280, height = 720;
+    /// Size and place the window by `fitFirstWindow` on the first display instead of `width` × `height`.
+    bool fitDisplay = false;
     /// SDL's software renderer instead of the default accelerated one.
     bool software = false;
     /// Created hidden (tests, benchmarks).

@@ -1,10 +1,13 @@
 // Every screen of the real scene, drawn offscreen at two phone resolutions and saved as PNG beside the
-// test binary (screens_<shot>_<w>x<h>.png); along the way, the real scene's wiring of each screen.
+// test binary (screens_<shot>_<w>x<h>.png); along the way, the real scene's wiring of each screen. Like a
+// headless run, the scene draws only the frames it saves.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -33,10 +36,10 @@ using game::GameController;
 
 namespace {
 
-class ScreenshotsTest : public ::testing::TestWithParam<std::pair<int, int>> {
+/// The real scene drawn by the software renderer into a picture in memory.
+class RealScene : public ::testing::Test {
   protected:
-    void SetUp() override {
-        auto [w, h] = GetParam();
+    void open(int w, int h) {
         width = w;
         height = h;
         engine::Prefs::use(&store);
@@ -60,8 +63,9 @@ class ScreenshotsTest : public ::testing::TestWithParam<std::pair<int, int>> {
         engine::Prefs::use(nullptr);
     }
 
-    /// A fresh game on the real content at `level`, resting on the home menu.
-    GameController& start(int level) {
+    /// A fresh game on the real content at `level`, resting on the home menu; it draws only the frames it
+    /// saves unless `everyFrame`.
+    GameController& start(int level, bool everyFrame = false) {
         if (world) {
             world->findSystem<engine::RenderSystem>()->atlas().releaseTextures();
             if (auto* ui = world->findSystem<engine::UISystem>(); ui->textCache()) ui->textCache()->clear();
@@ -70,6 +74,7 @@ class ScreenshotsTest : public ::testing::TestWithParam<std::pair<int, int>> {
         world = game::makeToolEngine({{SLOWSHOT_CONTENT_DIR, SLOWSHOT_GENERATED_CONTENT_DIR}, 3, renderer});
         world->addSystem<engine::Input>();
         world->addSystem<engine::UISystem>();
+        world->system<engine::RenderSystem>().setDrawOnlyScreenshots(!everyFrame);
         GameConstant::setCurrentLevel(level);
         EXPECT_TRUE(world->loadSceneNow("MainGame"));
         frames(2);
@@ -85,7 +90,7 @@ class ScreenshotsTest : public ::testing::TestWithParam<std::pair<int, int>> {
             world->step(1.0 / 60.0);
         }
     }
-    /// Draws the next frame into screens_<name>_<w>x<h>.png.
+    /// Draws the next frame into screens_<name>_<w>x<h>.png; it stays in `surface` until the next drawn frame.
     void shot(const std::string& name) {
         auto& render = world->system<engine::RenderSystem>();
         std::string path = std::string(SLOWSHOT_BINARY_DIR) + "/screens_" + name + "_" +
@@ -112,7 +117,56 @@ class ScreenshotsTest : public ::testing::TestWithParam<std::pair<int, int>> {
     std::unique_ptr<engine::Engine> world;
 };
 
+class ScreenshotsTest : public RealScene, public ::testing::WithParamInterface<std::pair<int, int>> {
+  protected:
+    void SetUp() override { open(GetParam().first, GetParam().second); }
+};
+
+class DrawOnlySavedFrames : public RealScene {
+  protected:
+    void SetUp() override { open(1280, 720); }
+    /// The pixels drawn last.
+    std::vector<Uint32> pixels() const {
+        std::vector<Uint32> out(static_cast<size_t>(width) * static_cast<size_t>(height));
+        for (int y = 0; y < height; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
+                                                              y * surface->pitch);
+            std::copy(row, row + width, out.begin() + static_cast<std::ptrdiff_t>(y) * width);
+        }
+        return out;
+    }
+};
+
 }  // namespace
+
+// A run that draws only the frames it saves saves the pictures of a run that draws every frame: nothing
+// drawn carries over from one frame to the next (the text textures of labels that change every frame, the
+// atlas, the parallax backdrop), so skipping frames changes no pixel.
+TEST_F(DrawOnlySavedFrames, SavesWhatARunDrawingEveryFrameSaves) {
+    auto pictures = [&](bool everyFrame) {
+        std::vector<std::vector<Uint32>> out;
+        GameController& gc = start(5, everyFrame);
+        shot(everyFrame ? "every_frame_home" : "saved_frames_home");
+        out.push_back(pixels());
+        gc.startGame();
+        frames(20);
+        gc.bulletUIMoveIn();
+        gc.showToast("Purchase Successfully");
+        frames(25);
+        shot(everyFrame ? "every_frame_run" : "saved_frames_run");
+        out.push_back(pixels());
+        return out;
+    };
+    std::vector<std::vector<Uint32>> every = pictures(true), saved = pictures(false);
+    ASSERT_EQ(every.size(), saved.size());
+    for (size_t i = 0; i < every.size(); ++i) {
+        SCOPED_TRACE("picture " + std::to_string(i));
+        size_t differing = 0;
+        for (size_t p = 0; p < every[i].size(); ++p) differing += every[i][p] != saved[i][p];
+        EXPECT_EQ(differing, 0u);
+        EXPECT_NE(every[i], std::vector<Uint32>(every[i].size(), every[i][0])) << "nothing was drawn";
+    }
+}
 
 TEST_P(ScreenshotsTest, HomeGameplayAndResults) {
     GameController& home = start(1);
