@@ -11,10 +11,11 @@
 // is destroyed or its entity deactivated, or on `stopRoutine`/`stopAllRoutines`.
 #pragma once
 
-#include <coroutine>
 #include <exception>
 #include <functional>
 #include <utility>
+
+#include "engine/core/Coroutine.h"
 
 namespace engine {
 
@@ -27,16 +28,18 @@ struct RoutineWait {
 };
 
 class Routine {
-public:
+  public:
     struct promise_type {
         RoutineWait wait;
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        std::suspend_never initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        Routine get_return_object() {
+            return Routine(coro::coroutine_handle<promise_type>::from_promise(*this));
+        }
+        coro::suspend_never initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
         void unhandled_exception() noexcept;
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : handle_(h) {}
@@ -57,7 +60,7 @@ public:
     /// Gives up ownership of the coroutine frame (the engine takes it).
     Handle release() { return std::exchange(handle_, {}); }
 
-private:
+  private:
     void reset() {
         if (handle_) handle_.destroy();
         handle_ = {};
@@ -78,7 +81,9 @@ inline RoutineAwait nextFrame() { return {{RoutineWait::Kind::NextFrame, 0, {}}}
 /// Resume once `seconds` of game time (scaled by the time scale) have passed.
 inline RoutineAwait waitSeconds(double seconds) { return {{RoutineWait::Kind::GameSeconds, seconds, {}}}; }
 /// Resume once `seconds` of real time have passed, whatever the time scale.
-inline RoutineAwait waitRealSeconds(double seconds) { return {{RoutineWait::Kind::RealSeconds, seconds, {}}}; }
+inline RoutineAwait waitRealSeconds(double seconds) {
+    return {{RoutineWait::Kind::RealSeconds, seconds, {}}};
+}
 /// Resume in the first frame (from the next one on) in which `condition` returns true.
 inline RoutineAwait waitUntil(std::function<bool()> condition) {
     return {{RoutineWait::Kind::Until, 0, std::move(condition)}};

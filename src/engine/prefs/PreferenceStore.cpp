@@ -325,7 +325,14 @@ bool PreferenceStore::flush() {
     if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         return abort("commit", sqlite3_errmsg(db_));
     pending_.clear();
+    if (commitHook_) commitHook_();
     return true;
+}
+
+std::string PreferenceStore::journalMode() const {
+    std::string mode;
+    if (db_) queryText(db_, "PRAGMA journal_mode", mode);
+    return mode;
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 // The key-value preference store: typed values in memory, committed to an SQLite file on flush.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -28,6 +29,13 @@ struct PreferenceEntry {
 /// database of ours (corrupt, another format, another schema) is moved aside with one log line and the
 /// store starts empty; a file that cannot be opened for another reason (locked, no permission) is left
 /// untouched and the store runs in memory only. Main thread only.
+///
+/// On the web the file lives in the page's memory file system over IndexedDB, and SQLite's syncs reach
+/// only memory. There the application installs a commit hook that writes the file system through to
+/// IndexedDB after every committed flush, one copy at a time, and a flush committed while a copy is in
+/// flight is copied as soon as that copy ends, without a timer. IndexedDB stores a copy in one transaction,
+/// so the stored file is always one committed flush in full; a tab closed or killed loses at most the
+/// flushes whose copy had not finished. What lost power keeps is the browser's IndexedDB durability.
 class PreferenceStore {
   public:
     /// A store that lives in memory only; `flush()` succeeds and persists nothing. For tests and tools.
@@ -64,6 +72,11 @@ class PreferenceStore {
     /// pending for the next flush and returns false. A store whose file could not be opened (logged
     /// then) drops the writes and returns false; the in-memory store returns true.
     bool flush();
+    /// Called after every flush that committed writes to the file (not for the in-memory store); the web
+    /// application copies the file to lasting storage from it.
+    void setCommitHook(std::function<void()> hook) { commitHook_ = std::move(hook); }
+    /// SQLite's journal mode for the open file ("wal", "delete", ...); empty when no file is open.
+    std::string journalMode() const;
     /// True when writes are waiting for a flush.
     bool hasPendingWrites() const { return !pending_.empty(); }
     /// True when the store is backed by a file (false for the in-memory store and after a failed open).
@@ -88,6 +101,7 @@ class PreferenceStore {
     std::map<std::string, PreferenceValue, std::less<>> values_;
     /// Keys written since the last flush; an empty optional is a deletion.
     std::map<std::string, std::optional<PreferenceValue>, std::less<>> pending_;
+    std::function<void()> commitHook_;
 };
 
 }  // namespace engine

@@ -86,7 +86,8 @@ class Reader {
     }
 
     void unknownKeys(const Json& obj, std::initializer_list<const char*> known, const std::string& at) {
-        for (const auto& [key, value] : obj.items()) {
+        for (const auto& item : obj.items()) {
+            const std::string& key = item.key();
             if (key.rfind('_', 0) == 0) continue;
             if (std::none_of(known.begin(), known.end(), [&](const char* k) { return key == k; }))
                 fail(at + "/" + key, "unknown key '" + key + "'");

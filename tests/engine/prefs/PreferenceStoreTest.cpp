@@ -139,6 +139,29 @@ TEST_F(PreferenceStoreFile, WritesAndDeletesReachTheFileOnlyOnFlush) {
     EXPECT_EQ(after.getInt("kept"), 1);
 }
 
+// The web copies the file to IndexedDB from the hook: it must run after each commit and only then, and the
+// journal mode it reports is the one the file really has.
+TEST_F(PreferenceStoreFile, TheCommitHookRunsAfterEveryCommittedFlushAndOnlyThen) {
+    PreferenceStore store(path);
+    EXPECT_EQ(store.journalMode(), "wal");
+    std::vector<int> seenOnDisk;
+    store.setCommitHook([&] { seenOnDisk.push_back(PreferenceStore(path).getInt("n", -1)); });
+    ASSERT_TRUE(store.flush());  // nothing pending: nothing committed
+    store.setInt("n", 1);
+    ASSERT_TRUE(store.flush());
+    store.setInt("n", 2);
+    ASSERT_TRUE(store.flush());
+    EXPECT_EQ(seenOnDisk, (std::vector<int>{1, 2}));
+
+    PreferenceStore memory;
+    bool called = false;
+    memory.setCommitHook([&] { called = true; });
+    memory.setInt("n", 1);
+    ASSERT_TRUE(memory.flush());
+    EXPECT_FALSE(called);
+    EXPECT_EQ(memory.journalMode(), "");
+}
+
 TEST_F(PreferenceStoreFile, DestructionFlushesWhatWasNeverFlushed) {
     { PreferenceStore(path).setString("last words", "saved"); }
     EXPECT_EQ(PreferenceStore(path).getString("last words"), "saved");

@@ -162,7 +162,7 @@ class LevelFixture : public ::testing::Test {
         for (auto& [k, v] : controllerFields.items()) controller[k] = v;
         Json player = {{"type", "PlayerController"}, {"playerSpeed", 5}, {"camPosition", "anchor"}};
         for (auto& [k, v] : playerFields.items()) player[k] = v;
-        Json playerComponents = {player};
+        Json playerComponents = Json::array({player});
         if (dressed) {
             player["characterSkeletons"] = {"skeletons/hero"};
             // The skeleton comes first so that it is set up before the controller dresses it.
@@ -172,7 +172,9 @@ class LevelFixture : public ::testing::Test {
         }
         Json scene = {
             {"entities",
-             {{{"name", "GameController"}, {"tag", "GameController"}, {"components", {controller}}},
+             {{{"name", "GameController"},
+               {"tag", "GameController"},
+               {"components", Json::array({controller})}},
               {{"name", "MapObjects"}},
               {{"name", "Player"},
                {"tag", "Player"},

@@ -102,12 +102,12 @@ class ScreensFixture : public LevelFixture {
                                     {"lblMoney", "winMoney"},
                                     {"lblKillCount", "winKills"},
                                     {"lblLevel", "winLevel"}}};
-                e["children"] = {label("Money", "winMoney"), label("Kills", "winKills"),
-                                 label("Level", "winLevel")};
+                e["children"] = Json::array(
+                    {label("Money", "winMoney"), label("Kills", "winKills"), label("Level", "winLevel")});
             }
             if (e.value("id", "") == "lose") {
                 e["components"] = {{{"type", "PanelLoseGame"}, {"lblLevelName", "loseLevel"}}};
-                e["children"] = {label("Level", "loseLevel")};
+                e["children"] = Json::array({label("Level", "loseLevel")});
             }
         }
         entities.push_back({{"name", "Strip"}, {"children", strip}});
@@ -157,7 +157,7 @@ class ScreensFixture : public LevelFixture {
                     {"components",
                      {{{"type", "UIScaleAnimation"}, {"dialogEntity", "confirm"}},
                       {{"type", "CharacterConfirmDialog"}, {"lblPrice", "price"}}}},
-                    {"children", {label("Price", "price")}}}}));
+                    {"children", Json::array({label("Price", "price")})}}}));
         Json slots = Json::array(), slotIds = Json::array();
         for (int n = 1; n <= 8; ++n) {
             std::string id = "slot" + std::to_string(n);
@@ -166,8 +166,9 @@ class ScreensFixture : public LevelFixture {
                                 : Json{{"type", "SlotGacha"},
                                        {"slotType", n % 2 ? "MONEY" : "TICKET"},
                                        {"amount", n % 2 ? 50.7 : 2}};
-            Json slot = {{"name", id}, {"id", id}, {"position", {n * 100, 0}}, {"components", {prize}}};
-            if (n == 6) slot["children"] = {picture("cash", "cash", false)};
+            Json slot = {
+                {"name", id}, {"id", id}, {"position", {n * 100, 0}}, {"components", Json::array({prize})}};
+            if (n == 6) slot["children"] = Json::array({picture("cash", "cash", false)});
             slots.push_back(slot);
         }
         Json prizePictures = Json::array(), prizeIds = Json::array();
@@ -198,10 +199,12 @@ class ScreensFixture : public LevelFixture {
                 {"characterList", prizeIds},
                 {"panelGacha", "gacha"}}}},
              {"children",
-              {{{"name", "GroupMoney"}, {"id", "groupMoney"}, {"children", {label("Amount", "moneyAmount")}}},
+              {{{"name", "GroupMoney"},
+                {"id", "groupMoney"},
+                {"children", Json::array({label("Amount", "moneyAmount")})}},
                {{"name", "GroupTicket"},
                 {"id", "groupTicket"},
-                {"children", {label("Amount", "ticketAmount")}}},
+                {"children", Json::array({label("Amount", "ticketAmount")})}},
                {{"name", "GroupCharacter"}, {"id", "groupCharacter"}, {"children", prizePictures}}}}});
         entities.push_back(slide("gacha",
                                  {{{"type", "PanelGacha"},
