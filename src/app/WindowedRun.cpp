@@ -8,6 +8,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/render/TextCache.h"
+#include "engine/ui/AdVideoCard.h"
 #include "engine/ui/UISystem.h"
 #include "engine/ui/UiTypes.h"
 
@@ -40,6 +41,7 @@ bool WindowedRun::attachWithoutWindow(engine::Engine& engine, const std::string&
     engine.addSystem<engine::Input>();
     auto& render = engine.addSystem<engine::RenderSystem>();
     engine.addSystem<engine::UISystem>();
+    engine.addSystem<engine::AdVideoCard>();
     return render.loadAtlas(contentDir + "/sprites.json");
 }
 
@@ -58,6 +60,7 @@ bool WindowedRun::open(const WindowedRunOptions& options) {
     input_ = &engine_.addSystem<engine::Input>();
     render_ = &engine_.addSystem<engine::RenderSystem>(window_.renderer());
     engine_.addSystem<engine::UISystem>();
+    engine_.addSystem<engine::AdVideoCard>();
     if (!render_->loadAtlas(options.contentDir + "/sprites.json")) return false;
     if (!options.screenshotPath.empty())
         render_->requestScreenshot(options.screenshotPath, options.screenshotFrame);

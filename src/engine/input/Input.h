@@ -33,16 +33,28 @@ class Input : public System {
     /// The application went to the background: a held press is dropped, as a phone cancels touches.
     void applicationPause(Engine&, bool paused) override;
 
-    /// A press began this frame and no UI control took it.
-    bool pressBegan() const { return began_ && !consumed_; }
-    /// A press began this frame, whether or not a UI control took it.
-    bool pressBeganAnywhere() const { return began_; }
+    /// A press began this frame, no UI control took it, and no overlay captures the presses.
+    bool pressBegan() const { return began_ && !consumed_ && !captured_; }
+    /// A press began this frame, whether or not a UI control took it (false while captured).
+    bool pressBeganAnywhere() const { return began_ && !captured_; }
     /// The UI claims this frame's press (a press on a button belongs to the button).
     void consumePress() { consumed_ = true; }
-    /// A press is held down now.
-    bool isPressed() const { return down_; }
-    /// The press ended this frame.
-    bool pressEnded() const { return ended_; }
+    /// A press is held down now (false while captured).
+    bool isPressed() const { return down_ && !captured_; }
+    /// The press ended this frame (false while captured).
+    bool pressEnded() const { return ended_ && !captured_; }
+
+    /// A full-screen overlay (a video) takes every press while it shows: between `setCaptured(true)` and
+    /// `setCaptured(false)` the four queries above report no press at all, so neither the UI nor the game
+    /// sees one, and the overlay reads the presses through the two below. Set it in stage 1 before the
+    /// UI system runs; it holds until changed.
+    void setCaptured(bool captured) { captured_ = captured; }
+    /// True while an overlay captures the presses.
+    bool isCaptured() const { return captured_; }
+    /// For the capturing overlay: a press began this frame (false while not captured).
+    bool capturedPressBegan() const { return began_ && captured_; }
+    /// For the capturing overlay: the press ended this frame (false while not captured).
+    bool capturedPressEnded() const { return ended_ && captured_; }
     /// Last known pointer position in screen pixels, (0, 0) at the top-left.
     Vec2 pointer() const { return pointer_; }
     /// Where the press that began this frame (or the one held) went down, in screen pixels.
@@ -61,7 +73,7 @@ class Input : public System {
     int windowWidth_ = 1280, windowHeight_ = 720, pixelWidth_ = 1280, pixelHeight_ = 720;
     bool haveFinger_ = false;
     SDL_FingerID finger_ = 0;
-    bool began_ = false, ended_ = false, consumed_ = false, down_ = false;
+    bool began_ = false, ended_ = false, consumed_ = false, down_ = false, captured_ = false;
     Vec2 pointer_, pressPosition_;
 };
 

@@ -7,7 +7,12 @@
 namespace engine {
 
 class ServicesSystem : public System {
-public:
+  public:
+    /// After input (-1000) has read the frame's events and before the UI (-900) turns presses into clicks:
+    /// a reward that is due lands before a click in the same frame can leave the screen that asked for it.
+    static constexpr int kOrder = -950;
+    int order() const override { return kOrder; }
+
     void beginFrame(Engine& engine) override;
 };
 

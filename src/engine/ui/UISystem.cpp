@@ -109,6 +109,12 @@ void UISystem::beginFrame(Engine& engine) {
     attach(engine);
     Input* in = engine.findSystem<Input>();
     if (!in) return;
+    // An overlay took the presses: a control held when it came up is let go without a click.
+    if (in->isCaptured()) {
+        pressed_.reset();
+        pressedOver_ = false;
+        return;
+    }
     if (in->pressBeganAnywhere()) {
         Entity* hit = hitTest(in->pressPosition());
         if (hit) {

@@ -13,6 +13,47 @@ namespace game {
 
 using engine::Log;
 
+namespace {
+
+const char* screenName(GameController::CURRENT_SCENE screen) {
+    switch (screen) {
+        case GameController::CURRENT_SCENE::HOME:
+            return "home";
+        case GameController::CURRENT_SCENE::GACHA:
+            return "gacha";
+        case GameController::CURRENT_SCENE::OUTFIT:
+            return "outfit";
+        case GameController::CURRENT_SCENE::WIN:
+            return "win";
+        case GameController::CURRENT_SCENE::LOSE:
+            return "lose";
+        case GameController::CURRENT_SCENE::GAMEPLAY:
+            return "gameplay";
+    }
+    return "unknown";
+}
+
+const char* rewardName(AdManager::REWARD_TYPE type) {
+    switch (type) {
+        case AdManager::REWARD_TYPE::NULL_:
+            return "NULL";
+        case AdManager::REWARD_TYPE::DOLLAR:
+            return "DOLLAR";
+        case AdManager::REWARD_TYPE::TICKET:
+            return "TICKET";
+        case AdManager::REWARD_TYPE::SKIPLEVEL:
+            return "SKIPLEVEL";
+    }
+    return "unknown";
+}
+
+GameController* sceneController(engine::Engine& engine) {
+    engine::Entity* holder = engine.findWithTag("GameController");
+    return holder ? holder->get<GameController>() : nullptr;
+}
+
+}  // namespace
+
 void AdManager::awake() { _MakeSingleInstance(); }
 
 void AdManager::_MakeSingleInstance() {
@@ -57,6 +98,12 @@ void AdManager::start() {
 
 void AdManager::ShowRewardAd(REWARD_AD_PLACEMENT, REWARD_TYPE rType) {
     rewardType = rType;
+    // Every scene load has its own controller, so the controller names the load and its screen the place.
+    GameController* asker = sceneController(engine());
+    askedBy_ = engine::Ref<GameController>(asker);
+    askedOn_ = asker ? static_cast<int>(asker->currentScene()) : 0;
+    if (!asker)
+        Log::error("AdManager: no GameController asks for this video; its reward will have no screen");
     engine::AdSdk& sdk = engine::Services::ads();
     if (sdk.isRewardedVideoAvailable())
         sdk.showRewardedVideo();
@@ -70,29 +117,35 @@ void AdManager::RewardedVideoAdClosedEvent() { engine::Audio::in(engine()).setVo
 
 void AdManager::RewardedVideoAdRewardedEvent(const engine::AdPlacement&) {
     Log::info("RewardedVideoAdRewardedEvent ");
-    switch (rewardType) {
+    const REWARD_TYPE type = rewardType;
+    rewardType = REWARD_TYPE::NULL_;
+    if (type == REWARD_TYPE::NULL_) return;
+    GameController* asker = askedBy_.get();
+    const auto askedOn = static_cast<GameController::CURRENT_SCENE>(askedOn_);
+    askedBy_.reset();
+    if (!asker || asker->currentScene() != askedOn) {
+        Log::warning(
+            std::string("AdManager: the ") + rewardName(type) + " reward asked for on the " +
+            screenName(askedOn) + " screen is dropped: " +
+            (asker ? std::string("the player is on the ") + screenName(asker->currentScene()) + " screen now"
+                   : std::string("that scene is gone")));
+        return;
+    }
+    switch (type) {
         case REWARD_TYPE::TICKET: {
             GameConstant::addTicket(1);
-            engine::Entity* holder = engine().findWithTag("GameController");
-            GameController* controller = holder ? holder->get<GameController>() : nullptr;
-            engine::Entity* panel = controller ? controller->panelGacha.get() : nullptr;
+            engine::Entity* panel = asker->panelGacha.get();
             if (panel && panel->activeInHierarchy())
                 if (auto* gacha = panel->get<PanelGacha>()) gacha->updateUI();
             break;
         }
-        case REWARD_TYPE::SKIPLEVEL: {
-            engine::Entity* holder = engine().findWithTag("GameController");
-            if (GameController* controller = holder ? holder->get<GameController>() : nullptr)
-                controller->skipLevelSuccess();
-            else
-                Log::error("AdManager: no GameController to skip the level with");
+        case REWARD_TYPE::SKIPLEVEL:
+            asker->skipLevelSuccess();
             break;
-        }
         case REWARD_TYPE::NULL_:
         case REWARD_TYPE::DOLLAR:
             break;
     }
-    rewardType = REWARD_TYPE::NULL_;
 }
 
 void AdManager::RewardedVideoAvailabilityChangedEvent(bool) {}

@@ -1,5 +1,6 @@
 // The game's single gateway to the rewarded-video network: initialises it once per run, shows a video on
-// request, silences the game while it plays, and grants the reward the request named.
+// request, silences the game while it plays, and grants the reward the request named to the screen that
+// asked for it.
 //
 // The manager sits on the entity tagged "AdManager" in the main scene. The first one survives every scene
 // reload; copies that later loads bring remove themselves, so the network is initialised and its events
@@ -7,6 +8,7 @@
 #pragma once
 
 #include "engine/core/Component.h"
+#include "engine/core/Object.h"
 
 namespace engine {
 struct AdError;
@@ -14,6 +16,8 @@ struct AdPlacement;
 }  // namespace engine
 
 namespace game {
+
+class GameController;
 
 class AdManager : public engine::Component {
   public:
@@ -26,7 +30,8 @@ class AdManager : public engine::Component {
     /// most one reward.
     REWARD_TYPE rewardType = REWARD_TYPE::NULL_;
 
-    /// Shows a rewarded video that will grant `rType`; logs "reward ad is not loaded" when none is available.
+    /// Shows a rewarded video that will grant `rType` to the screen showing now (the scene controller of
+    /// this scene load and its current screen); logs "reward ad is not loaded" when none is available.
     void ShowRewardAd(REWARD_AD_PLACEMENT placement, REWARD_TYPE rType);
 
     /// Removes this copy when another manager exists; otherwise keeps it through scene loads.
@@ -36,6 +41,8 @@ class AdManager : public engine::Component {
     /// The game is visible again: the global audio volume goes back to 1.
     void RewardedVideoAdClosedEvent();
     /// The user earned the reward: grants `rewardType` (the network's placement is ignored) and disarms.
+    /// Granted only while the screen that asked still shows in the same scene load; a reward for a screen
+    /// the player has left (retry, home, a reload) is dropped with a log line.
     void RewardedVideoAdRewardedEvent(const engine::AdPlacement& placement);
     /// Nothing.
     void RewardedVideoAvailabilityChangedEvent(bool available);
@@ -58,6 +65,10 @@ class AdManager : public engine::Component {
 
   private:
     bool single_ = false;
+    /// The scene controller that asked for the pending reward; it reads as null once its scene is gone.
+    engine::Ref<GameController> askedBy_;
+    /// The screen it showed when it asked, a GameController::CURRENT_SCENE value.
+    int askedOn_ = 0;
 };
 
 }  // namespace game
