@@ -123,6 +123,7 @@ int App::play() {
         WindowedRunOptions o;
         o.contentDir = contentDir_;
         o.headless = options_.headless;
+        o.fitDisplay = true;
         o.screenshotPath = options_.screenshotFile;
         o.screenshotFrame = options_.atFrame - 1;  // the command line counts frames from 1
         if (report) o.stopWhen = [report] { return report->done(); };
@@ -135,28 +136,29 @@ int App::play() {
         Log::error("the scene MainGame could not be loaded; run --validate-content for the problems");
         return 1;
     }
-    int code = windowed ? window.run() : runHeadless(*engine, report);
+    // Without a window, `checkOptions` made sure of the built-in player and so of the report.
+    int code = windowed ? window.run() : runHeadless(*engine, *report);
+    if (code == 0 && !options_.screenshotFile.empty()) std::printf("%s\n", options_.screenshotFile.c_str());
     if (report && !options_.reportFile.empty() && !report->write(options_.reportFile)) code = 1;
     return code;
 }
 
-int App::runHeadless(engine::Engine& engine, const RunReport* report) {
-    if (!report || !options_.levels) {
+int App::runHeadless(engine::Engine& engine, const RunReport& report) {
+    if (!options_.levels) {
         for (long long frame = 0; frame < kHeadlessFrameLimit; ++frame) engine.step(kHeadlessFrame);
         return 0;
     }
     size_t finished = 0;
     long long sinceChange = 0;
-    while (!report->done()) {
+    while (!report.done()) {
         engine.step(kHeadlessFrame);
-        bool started = report->currentAttemptFrames() == 1;
-        if (started || report->attempts().size() != finished) sinceChange = 0;
-        finished = report->attempts().size();
+        bool started = report.currentAttemptFrames() == 1;
+        if (started || report.attempts().size() != finished) sinceChange = 0;
+        finished = report.attempts().size();
         if (++sinceChange > kHeadlessFrameLimit) {
             Log::error("no level attempt started or ended in " + std::to_string(kHeadlessFrameLimit) +
                        " frames after attempt " + std::to_string(finished) + " of " +
-                       std::to_string(*options_.levels) + "; stopping" +
-                       (options_.autoplay ? "" : " (nothing starts levels without --autoplay)"));
+                       std::to_string(*options_.levels) + "; stopping");
             return 1;
         }
     }
@@ -164,6 +166,10 @@ int App::runHeadless(engine::Engine& engine, const RunReport* report) {
 }
 
 int App::run() {
+    if (std::string problem = checkOptions(options_); !problem.empty()) {
+        Log::error(problem);
+        return 2;
+    }
     contentDir_ = options_.contentDir.empty() ? SLOWSHOT_DEFAULT_CONTENT_DIR : options_.contentDir;
     while (contentDir_.size() > 1 && contentDir_.back() == '/') contentDir_.pop_back();
     if (!std::filesystem::is_directory(contentDir_)) {

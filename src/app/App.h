@@ -33,9 +33,9 @@ class App {
     int renderLevel();
     /// The game itself: in a window, offscreen for a screenshot, or headless.
     int play();
-    /// Steps a headless game: until the attempts asked for are done (when `report` counts them), or for the
-    /// fixed frame limit. 1 when attempts stop coming.
-    int runHeadless(engine::Engine& engine, const RunReport* report);
+    /// Steps a headless game played by the built-in player: until the attempts asked for are done (when
+    /// `report` counts them), or for the fixed frame limit. 1 when attempts stop coming.
+    int runHeadless(engine::Engine& engine, const RunReport& report);
     /// The content folder, then the clips synthesized by the build.
     std::vector<std::string> contentRoots() const;
     /// Builds an engine with the content roots, loaders, every component type, physics, skeletons, audio

@@ -22,18 +22,30 @@ std::string usage() {
            "  --data-dir DIR                  where the save, analytics and log live\n"
            "  --content DIR                   content root\n"
            "  --seed N                        seed every random choice\n"
-           "  --headless                      no window, no audio device, 1/60 s per frame, as fast as possible\n"
+           "  --headless                      no window, no audio device, 1/60 s per frame, as fast as possible;\n"
+           "                                  needs --autoplay or --screenshot\n"
            "  --autoplay                      the built-in player: starts levels, taps when the shot would hit,\n"
            "                                  continues after a win, retries after a loss\n"
-           "  --levels N                      stop after N level attempts\n"
+           "  --levels N                      stop after N level attempts (headless: needs --autoplay; a\n"
+           "                                  headless run without --levels stops after ten minutes of game)\n"
            "  --level L                       store L as the current level first\n"
            "  --report FILE                   JSON report, one entry per attempt\n"
-           "  --screenshot FILE [--at-frame N]  save a PNG of frame N and exit (headless too)\n"
+           "  --screenshot FILE [--at-frame N]  save a PNG of frame N (default 1, the first) and exit, printing\n"
+           "                                  FILE; without --autoplay the frame shows the home menu\n"
            "  --render-level L --out FILE     PNG of the assembled course of level L\n"
            "  --print-prefs                   print every stored preference as JSON and exit\n"
            "  --validate-content              check all content, list every problem, exit non-zero on any\n"
            "  --debug-overlay                 show the debug text and frame rate\n"
            "  --help                          this text\n";
+}
+
+std::string checkOptions(const Options& o) {
+    if (!o.headless || o.autoplay || o.help) return {};
+    if (o.levels) return "--levels needs --autoplay with --headless: nothing else starts a level";
+    if (o.screenshotFile.empty() && !o.printPrefs && !o.validateContent && !o.renderLevel)
+        return "--headless has nothing to do: add --autoplay to play levels, or --screenshot FILE to save a "
+               "frame";
+    return {};
 }
 
 ParseResult parseCommandLine(const std::vector<std::string>& args) {
@@ -102,6 +114,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
     if (atFrameGiven && o.screenshotFile.empty()) result.error = "--at-frame needs --screenshot";
     else if (o.renderLevel && !outGiven) result.error = "--render-level needs --out FILE";
     else if (outGiven && !o.renderLevel) result.error = "--out needs --render-level";
+    else result.error = checkOptions(o);
     if (result.error.empty()) result.options = o;
     return result;
 }

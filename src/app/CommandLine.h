@@ -17,7 +17,7 @@ struct Options {
     std::optional<int> level;   ///< store as the current level first
     std::string reportFile;
     std::string screenshotFile;
-    int atFrame = 1;            ///< frame whose picture --screenshot saves
+    int atFrame = 1;            ///< frame whose picture --screenshot saves, counted from 1
     std::optional<int> renderLevel;
     std::string outFile;
     bool printPrefs = false;
@@ -31,8 +31,13 @@ struct ParseResult {
     std::string error;               ///< what is wrong, naming the flag
 };
 
-/// Parses argv[1..]. Flags take their value as the next argument.
+/// Parses argv[1..]. Flags take their value as the next argument; the result passes `checkOptions`.
 ParseResult parseCommandLine(const std::vector<std::string>& args);
+
+/// What is wrong with a combination of options, or empty. A headless run needs something to do: the
+/// built-in player, a screenshot, or one of the modes that print and exit; without the built-in player
+/// nothing starts a level, so it cannot count attempts.
+std::string checkOptions(const Options& options);
 
 /// The usage text listing every flag.
 std::string usage();

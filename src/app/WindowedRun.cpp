@@ -52,6 +52,7 @@ bool WindowedRun::open(const WindowedRunOptions& options) {
     engine::RenderWindowDef def;
     def.width = options.width;
     def.height = options.height;
+    def.fitDisplay = options.fitDisplay && !options.headless;
     def.software = options.software;
     def.hidden = options.headless;
     // Headless frames are drawn into memory: no video driver, no OpenGL library, a quick small start.
@@ -64,6 +65,8 @@ bool WindowedRun::open(const WindowedRunOptions& options) {
     if (!render_->loadAtlas(options.contentDir + "/sprites.json")) return false;
     if (!options.screenshotPath.empty())
         render_->requestScreenshot(options.screenshotPath, options.screenshotFrame);
+    // Nobody sees a headless frame: only the one saved is drawn.
+    render_->setDrawOnlyScreenshots(options.headless);
     updateMetrics();
     return true;
 }

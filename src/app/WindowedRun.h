@@ -30,6 +30,8 @@ struct WindowedRunOptions {
     bool software = false;
     /// Window size in screen coordinates (the drawable may be larger on high-DPI displays).
     int width = 1280, height = 720;
+    /// Size and place the window to fit the display instead (`engine::fitFirstWindow`); ignored headless.
+    bool fitDisplay = false;
     /// When set, frame `screenshotFrame` (0 is the first) is saved there as PNG and the run ends.
     std::string screenshotPath;
     long long screenshotFrame = 0;

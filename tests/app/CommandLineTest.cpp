@@ -44,3 +44,43 @@ TEST(CommandLineTest, BadFlagsAreNamed) {
     }
     EXPECT_NE(app::usage().find("--validate-content"), std::string::npos);
 }
+
+// A headless run has no one at the screen: it needs the built-in player or a picture to save (of the home
+// menu when nobody plays), or it is one of the modes that print and exit.
+TEST(CommandLineTest, AHeadlessRunNeedsSomethingToDo) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;  ///< empty: valid
+    };
+    const Case cases[] = {
+        {{"--headless"}, "--headless has nothing to do: add --autoplay to play levels, or --screenshot FILE"},
+        {{"--headless", "--report", "r.json"}, "--headless has nothing to do"},
+        {{"--headless", "--debug-overlay", "--seed", "3"}, "--headless has nothing to do"},
+        {{"--headless", "--levels", "3"}, "--levels needs --autoplay with --headless"},
+        {{"--headless", "--screenshot", "s.png", "--levels", "1"}, "--levels needs --autoplay with --headless"},
+        {{"--headless", "--autoplay"}, ""},
+        {{"--headless", "--autoplay", "--levels", "3", "--report", "r.json"}, ""},
+        {{"--headless", "--screenshot", "home.png"}, ""},
+        {{"--headless", "--screenshot", "home.png", "--at-frame", "90", "--report", "r.json"}, ""},
+        {{"--headless", "--print-prefs"}, ""},
+        {{"--headless", "--validate-content"}, ""},
+        {{"--headless", "--render-level", "2", "--out", "c.png"}, ""},
+        {{"--headless", "--help"}, ""},
+        {{"--levels", "3"}, ""},  // in a window the player starts the levels
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& a : c.args) line += a + " ";
+        SCOPED_TRACE(line);
+        auto r = parseCommandLine(c.args);
+        if (*c.error) {
+            EXPECT_FALSE(r.options);
+            EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
+        } else {
+            ASSERT_TRUE(r.options) << r.error;
+            EXPECT_EQ(app::checkOptions(*r.options), "");
+        }
+    }
+    EXPECT_EQ(parseCommandLine({"--headless", "--screenshot", "s.png"}).options->atFrame, 1);
+    EXPECT_NE(app::usage().find("frame N (default 1"), std::string::npos) << app::usage();
+}

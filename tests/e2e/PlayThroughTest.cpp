@@ -176,13 +176,35 @@ TEST(CommandLine, ABadFlagGivesExitTwoAndTheUsage) {
     for (std::vector<std::string> args : {std::vector<std::string>{"--no-such-flag"},
                                           {"--levels", "many"},
                                           {"--levels"},
-                                          {"--seed", "-1x"}}) {
+                                          {"--seed", "-1x"},
+                                          {"--headless"}}) {
         e2e::RunResult r = runSlowshot(args);
         SCOPED_TRACE(args[0]);
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_NE(r.err.find(args[0]), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("--autoplay"), std::string::npos) << "no usage text: " << r.err;
     }
+}
+
+// Headless without the built-in player is legitimate for a picture: the home menu as a player first sees
+// it, the file's path printed.
+TEST(CommandLine, AHeadlessScreenshotWithoutThePlayerShowsTheHomeMenu) {
+    TempDir data;
+    std::string picture = data / "home.png";
+    e2e::RunResult r =
+        runSlowshot({"--headless", "--data-dir", data.path(), "--screenshot", picture, "--at-frame", "30"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, picture + "\n");
+    std::string png = readFile(picture);
+    ASSERT_GT(png.size(), 24u) << "no picture at " << picture;
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    auto bigEndian = [&](size_t at) {
+        return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+               (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+    };
+    EXPECT_EQ(bigEndian(16), 1280);  // the header's width and height
+    EXPECT_EQ(bigEndian(20), 720);
+    EXPECT_EQ(storedPrefs(data).value("currentLevel", 1), 1) << "nobody played";
 }
 
 TEST(Save, ACorruptPrefsDbGivesAFreshSaveAndALogLine) {
