@@ -103,7 +103,8 @@ Entity* Autoplayer::firstTarget(engine::Engine& engine, const std::vector<engine
             addColliders(shapes, &lever->entity(), lever->entity());
     if (shapes.empty()) return nullptr;
 
-    // The line is drawn through the level's solid ground, walls and crates, but a bullet stops there.
+    // The line drawn from the pivot ends at the first solid thing on its way, but the bullet leaves from the
+    // muzzle beside it and has a body: it may meet ground, walls and crates that the line passes by.
     auto* physics = engine.findSystem<engine::PhysicsSystem>();
     engine::LayerMask solid = physics ? physics->mask({"Default"}) : engine::LayerMask{};
     for (size_t i = 0; i + 1 < points.size(); ++i) {

@@ -1,9 +1,13 @@
 #include "game/player/ReflectRays.h"
 
+#include <string>
+
 #include "engine/content/TypeBuilder.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/render/PolylineRenderer.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/enemies/Enemy1.h"
 #include "game/enemies/HitZone.h"
 
@@ -19,8 +23,21 @@ void ReflectRays::awake() {
     if (!lr) Log::error("ReflectRays on '" + entity().name() + "': no PolylineRenderer to draw the aim line");
     physics_ = engine().findSystem<engine::PhysicsSystem>();
     if (!physics_) Log::error("ReflectRays: no physics system; the aim line meets nothing");
+    if (int bullets = engine::Layers::index(kBulletLayer); physics_ && bullets >= 0)
+        stopLayer = {physics_->world().matrix().masks[static_cast<size_t>(bullets)]};
+    else if (physics_)
+        Log::error(std::string("ReflectRays: no physics layer '") + kBulletLayer +
+                   "'; the drawn aim line stops at nothing");
     // Worst case: the start, 101 bounce points and a final segment; reserved once, reused every frame.
     Points.reserve(static_cast<size_t>(maxReflections) + 3);
+    drawn_.reserve(Points.capacity());
+    engine::Entity* mark = engine().createEntity(kStopMarkName, &entity());
+    stopMark = mark->add<engine::SpriteRenderer>();
+    stopMark->sprite = kStopMarkSprite;
+    stopMark->size = {kStopMarkSize, kStopMarkSize};
+    // Over the line it ends.
+    stopMark->sortingOrder = (lr ? lr->sortingOrder : 0) + 1;
+    stopMark->setEnabled(false);
 }
 
 void ReflectRays::active() {
@@ -34,6 +51,7 @@ void ReflectRays::deactive() {
     isActive = false;
     if (lr) lr->setEnabled(false);
     if (glowLine) glowLine->setEnabled(false);
+    if (stopMark) stopMark->setEnabled(false);
 }
 
 void ReflectRays::update() {
@@ -55,11 +73,42 @@ void ReflectRays::rebuild() {
         Vec2 end = startPoint + dir * static_cast<float>(Infinity);
         Points.push_back({end.x, end.y, 0});
     }
-    if (lr) lr->points.assign(Points.begin(), Points.end());
+    cutAtStop();
+    show();
+}
+
+void ReflectRays::cutAtStop() {
+    drawn_.clear();
+    stop_.reset();
+    if (Points.empty()) return;
+    drawn_.push_back(Points.front());
+    // Triggers (hit zones, gas boxes, levers) let a bullet through; reflective surfaces bounce it on.
+    engine::LayerMask stops{stopLayer.bits & ~reflectLayer.bits};
+    for (size_t i = 0; i + 1 < Points.size(); ++i) {
+        Vec2 from = Points[i].xy(), along = Points[i + 1].xy() - from;
+        float length = along.length();
+        if (physics_ && length > 0)
+            if (auto wall = physics_->raycast(from, along, length, stops, false)) {
+                stop_ = wall->point;
+                drawn_.push_back({wall->point.x, wall->point.y, 0});
+                return;
+            }
+        drawn_.push_back(Points[i + 1]);
+    }
+}
+
+void ReflectRays::show() {
+    if (lr) lr->points.assign(drawn_.begin(), drawn_.end());
+    // The glow and the mark follow the line's own flag, which the player controller switches off alone at
+    // death.
+    bool drawn = lr && lr->enabled();
     if (glowLine) {
-        glowLine->points.assign(Points.begin(), Points.end());
-        // Follows the line's own flag, which the player controller switches off alone at death.
-        glowLine->setEnabled(lr && lr->enabled());
+        glowLine->points.assign(drawn_.begin(), drawn_.end());
+        glowLine->setEnabled(drawn);
+    }
+    if (stopMark) {
+        if (stop_) stopMark->entity().setPosition({stop_->x, stop_->y, 0});
+        stopMark->setEnabled(drawn && stop_);
     }
 }
 

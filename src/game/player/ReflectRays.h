@@ -2,10 +2,15 @@
 // off reflective colliders, draws it with the entity's polyline, and watches the enemies that the line
 // passes over: one it leaves without having been hit shoots back.
 //
+// What is drawn ends where a shot would stop, at the first solid collider on the way that does not reflect
+// (ground, a platform, a crate), with a small mark there. The watch is not cut short: it follows the whole
+// bounce path in `Points`, as it always has.
+//
 // Lifecycle: inactive at creation → `active()` at the start of a shooting phase (watch reset) → per-frame
 // rebuilds → `deactive()` hides it (points and the watched enemy are kept).
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -16,7 +21,8 @@
 
 namespace engine {
 class PolylineRenderer;
-}
+class SpriteRenderer;
+}  // namespace engine
 
 namespace game {
 
@@ -26,6 +32,13 @@ class ReflectRays : public engine::Component {
     static constexpr int Infinity = 12;
     /// The next ray starts this far along the reflection, so it does not hit the surface it leaves.
     static constexpr float kBounceOffset = 0.0001f;
+    /// The player's bullets' layer: whatever they touch stops a shot, unless it reflects.
+    static constexpr const char* kBulletLayer = "PlayerBullet";
+    /// Sprite, entity name and width in world units of the mark where the drawn line stops: its ring is a
+    /// little wider than the line's glow, readable on a phone without hiding what it sits on.
+    static constexpr const char* kStopMarkSprite = "sightMark";
+    static constexpr const char* kStopMarkName = "LazerMark";
+    static constexpr float kStopMarkSize = 0.36f;
 
     /// Bounce limit: at most `maxReflections` + 1 bounce points per frame.
     int maxReflections = 100;
@@ -39,14 +52,21 @@ class ReflectRays : public engine::Component {
     engine::Vec2 startPoint;
     /// A point the first segment runs through (the aim point), world; written by the player controller.
     engine::Vec2 direction;
-    /// Vertices of the line in world units, rebuilt every frame while active; z is 0.
+    /// Vertices of the whole bounce path in world units, rebuilt every frame while active; z is 0. The watch
+    /// follows all of it; the polyline draws it up to `stopPoint()`.
     std::vector<engine::Vec3> Points;
+    /// Layers whose solid colliders stop a shot: set at creation to the layers the player's bullets touch
+    /// (the physics matrix), less `reflectLayer` at each rebuild.
+    engine::LayerMask stopLayer;
     /// Length of every ray cast and of the last segment after the final bounce, world units.
     int defaultRayDistance = 8;
     /// The entity's polyline, found at creation.
     engine::Ref<engine::PolylineRenderer> lr;
     /// Optional wide, faint polyline drawn under `lr` (the laser's glow); it shows what `lr` shows.
     engine::Ref<engine::PolylineRenderer> glowLine;
+    /// The mark at `stopPoint()`, on a child entity made at creation; shown while the line is drawn and
+    /// stops.
+    engine::Ref<engine::SpriteRenderer> stopMark;
     /// The enemy entity on alert, or none.
     engine::Ref<engine::Entity> lastCheckedEnemy;
     /// The line is computed only while true.
@@ -58,8 +78,11 @@ class ReflectRays : public engine::Component {
     void deactive();
     /// One bounce at `hit`, reached from `origin` (world), then the rest of the line.
     void ReflectFurther(engine::Vec2 origin, const engine::RaycastHit& hit);
-    /// The line as last built, world units (the autoplayer reads it).
+    /// The whole bounce path as last built, world units.
     const std::vector<engine::Vec3>& points() const { return Points; }
+    /// Where the drawn line ends because a shot would stop there (world), or none when nothing solid is
+    /// in the way.
+    std::optional<engine::Vec2> stopPoint() const { return stop_; }
     /// Rebuilds the line from `startPoint` and `direction` now (the per-frame step; benches call it).
     void rebuild();
 
@@ -72,8 +95,16 @@ class ReflectRays : public engine::Component {
   private:
     /// Puts the first enemy met on alert, or releases the one on alert when this segment meets none.
     void watch(const std::optional<engine::RaycastHit>& hit);
+    /// `Points` up to the first solid collider on `stopLayer` that a segment meets, into `drawn_`; sets
+    /// `stop_`.
+    void cutAtStop();
+    /// Shows what is drawn: the polylines' points, and the mark where the line stops.
+    void show();
 
     engine::PhysicsSystem* physics_ = nullptr;
+    /// `Points` as drawn, reused from frame to frame.
+    std::vector<engine::Vec3> drawn_;
+    std::optional<engine::Vec2> stop_;
 };
 
 }  // namespace game

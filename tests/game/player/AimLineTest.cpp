@@ -1,5 +1,10 @@
-// The aim line: its points with no mirror, one mirror and two facing mirrors, and the shoot-back watch.
+// The aim line: its points with no mirror, one mirror and two facing mirrors, where the drawn line stops,
+// and the shoot-back watch.
+#include <string>
+
 #include "engine/render/PolylineRenderer.h"
+#include "engine/render/SpriteAtlas.h"
+#include "engine/render/SpriteRenderer.h"
 #include "game/enemies/Enemy1.h"
 #include "game/player/ReflectRays.h"
 #include "game/player/ShootingWorld.h"
@@ -31,6 +36,9 @@ class AimLineTest : public shooting::ShootingWorld {
     /// An enemy from the content whose root box is centred on the aim's height at `x`.
     Enemy1& enemyAt(float x) { return *spawn("templates/enemies/Enemy", {x, -0.9f})->get<Enemy1>(); }
     bool enemyBulletFired() const { return eng->find("EnemyBullet") != nullptr; }
+    const std::vector<engine::Vec3>& drawn() const {
+        return line->entity().get<engine::PolylineRenderer>()->points;
+    }
 
     ReflectRays* line = nullptr;
 };
@@ -58,6 +66,75 @@ TEST_F(AimLineTest, PointsWithNoMirrorOneMirrorAndTwoFacingMirrors) {
     auto* lr = line->entity().get<engine::PolylineRenderer>();
     EXPECT_EQ(lr->points.size(), 102u);
     EXPECT_TRUE(lr->enabled());
+}
+
+TEST_F(AimLineTest, TheDrawnLineEndsWithAMarkWhereAShotWouldStop) {
+    struct Case {
+        const char* layer;
+        bool trigger;
+        bool stops;
+    };
+    // Ground, platforms and crates, and a metal ball, stop a bullet; hit zones, gas boxes and levers
+    // (triggers) and the enemies' own boxes let it through.
+    const Case cases[] = {{"Default", false, true},
+                          {"Hazard", false, true},
+                          {"Hazard", true, false},
+                          {"HitZone", true, false},
+                          {"Enemy", false, false}};
+    engine::SpriteAtlas atlas;
+    ASSERT_TRUE(atlas.loadFile(std::string(SLOWSHOT_CONTENT_DIR) + "/sprites.json"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.layer) + (c.trigger ? " trigger" : " solid"));
+        engine::Entity* thing = box(c.layer, {4, 0}, {1, 4});  // its face toward the line at x = 3.5
+        if (c.trigger) {
+            thing->get<engine::BoxCollider>()->isTrigger = true;
+            thing->get<engine::BoxCollider>()->refreshShape();
+        }
+        frames(1);
+        ASSERT_EQ(drawn().size(), 2u);
+        EXPECT_NEAR(drawn()[1].x, c.stops ? 3.5f : 12, 1e-3f);
+        EXPECT_NEAR(line->points()[1].x, 12, 1e-3f);  // the path the watch follows is whole
+        EXPECT_EQ(line->stopPoint().has_value(), c.stops);
+        ASSERT_TRUE(line->stopMark);
+        EXPECT_EQ(line->stopMark->enabled(), c.stops);
+        if (c.stops) {
+            EXPECT_NEAR(line->stopMark->entity().position().x, 3.5f, 1e-3f);
+            EXPECT_NEAR(line->stopMark->entity().position().y, 0, 1e-3f);
+            EXPECT_EQ(line->stopMark->sprite, ReflectRays::kStopMarkSprite);
+            EXPECT_NE(atlas.find(line->stopMark->sprite), nullptr);
+        }
+        eng->destroy(thing);
+        frames(1);
+    }
+}
+
+TEST_F(AimLineTest, AfterAMirrorTheLineStopsOnAPlatformWhileTheWatchStillSeesPastIt) {
+    verticalMirror(3, 1);
+    box("Default", {1, -2}, {6, 0.4f}, {}, 0);  // a platform under the reflected segment
+    aim({0, 0}, {1, -0.5f});
+    // Under the platform on the reflected path, within the watch's 8 units (its box is centred 0.9 up).
+    Enemy1& beyond = *spawn("templates/enemies/Enemy", {0, -3.9f})->get<Enemy1>();
+    frames(1);
+    // Start, the mirror and where the reflected segment meets the platform's top at y = -1.8.
+    ASSERT_EQ(drawn().size(), 3u);
+    EXPECT_NEAR(drawn()[1].x, 3, 1e-3f);
+    ASSERT_TRUE(line->stopPoint());
+    EXPECT_NEAR(line->stopPoint()->y, -1.8f, 1e-3f);
+    EXPECT_NEAR(line->stopPoint()->x, 3 - 0.3f * 2, 1e-3f);
+    EXPECT_EQ(line->points().size(), 3u);
+    // The watch keeps its own casts: the enemy past the platform is on alert as it always was.
+    EXPECT_TRUE(line->lastCheckedEnemy == &beyond.entity());
+    EXPECT_TRUE(beyond.prepareToShootBack);
+    // The mark goes with the line: hidden by `deactive`, and when the line alone is switched off (death).
+    EXPECT_TRUE(line->stopMark->enabled());
+    line->deactive();
+    EXPECT_FALSE(line->stopMark->enabled());
+    line->active();
+    frames(1);
+    EXPECT_TRUE(line->stopMark->enabled());
+    line->entity().get<engine::PolylineRenderer>()->setEnabled(false);
+    frames(1);
+    EXPECT_FALSE(line->stopMark->enabled());
 }
 
 TEST_F(AimLineTest, AnEnemyBeyondTheRayLengthButUnderTheDrawnLineIsNotWatched) {
