@@ -2,14 +2,15 @@
 # our targets exists, so that every target of ours gets the same code generation; the site itself is
 # assembled by slowshot_web_site() at the end.
 
-# The content loader reports bad files with exceptions. -fwasm-exceptions would be faster, but the frame is
-# driven by the browser anyway and the JavaScript-based exceptions work with every tool we use.
-add_compile_options(-fexceptions)
+# The content loader reports bad files with exceptions. WebAssembly's own exceptions start the game in about
+# two thirds of the time JavaScript-based ones take (every call that may throw goes through JavaScript
+# there); they cannot be combined with ASYNCIFY, which the browser's frame loop makes unnecessary.
+add_compile_options(-fwasm-exceptions)
 # libc++ 13 has only <experimental/coroutine> (engine/core/Coroutine.h), which clang 14 warns about.
 add_compile_options(-Wno-deprecated-experimental-coroutine)
 # SDL2 built by hand calls two runtime functions that only Emscripten's own port asks for (a file, since
 # their names start with "$", which no build tool passes through unharmed).
-add_link_options(-fexceptions -sALLOW_MEMORY_GROWTH=1
+add_link_options(-fwasm-exceptions -sALLOW_MEMORY_GROWTH=1
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/web/library-funcs.json)
 # The libraries are installed in the toolchain's own sysroot, whose headers the compiler searches anyway;
 # naming them again with -isystem would put them before libc++'s own and break it.

@@ -51,15 +51,22 @@ var Module = {
       removeRunDependency('idbfs');
     });
   }],
+  // Milliseconds from the navigation to each step of the start (scripts/web bench reports them).
+  marks: {},
   onRuntimeInitialized: () => {
+    Module.marks['runtime ready'] = performance.now();
     const code = callMain(commandLine());
+    Module.marks['scene loaded'] = performance.now();
     if (code) fail('see the console for why');
     synthesizeMissingClips();
   },
   // Called by the game after every frame with what a player sees (tests read it as Module.status).
   onStatus: (status) => {
     Module.status = status;
-    if (Module.firstFrameAt === null && status.frame >= 1) Module.firstFrameAt = performance.now();
+    if (Module.firstFrameAt === null && status.frame >= 1) {
+      Module.firstFrameAt = performance.now();
+      Module.marks['first frame'] = Module.firstFrameAt;
+    }
   },
 };
 
