@@ -94,27 +94,34 @@ int thirtyAttemptsFromAFreshSave(const std::string& seed) {
 }
 
 // A careful player wins at least 80 % of thirty attempts from a fresh save, whichever segments the seed
-// brings up.
-TEST(PlayThrough, ThirtyAttemptsFromAFreshSave) {
-    for (const char* seed : {"20261223", "1", "2", "3", "4"})
-        EXPECT_GE(thirtyAttemptsFromAFreshSave(seed), 24) << "seed " << seed << ": fewer than 80 % won";
+// brings up. One test per seed, so that the runs go side by side.
+class ThirtyAttempts : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ThirtyAttempts, FromAFreshSave) {
+    EXPECT_GE(thirtyAttemptsFromAFreshSave(GetParam()), 24) << "seed " << GetParam() << ": fewer than 80 % won";
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ThirtyAttempts, ::testing::Values("20261223", "1", "2", "3", "4"),
+                         [](const auto& p) { return std::string("seed") + p.param; });
 
 // Later worlds bring more enemies per segment: thirty attempts from the first level of world 5 and of
 // world 9 are won as often as the first levels are.
-TEST(PlayThrough, LaterWorldsAreWonAsOften) {
-    for (const char* level : {"92", "184"}) {
-        SCOPED_TRACE(std::string("from level ") + level);
-        TempDir data;
-        e2e::RunResult run;
-        Json report = autoplay(data, 30, "7", {"--level", level}, &run);
-        ASSERT_TRUE(report.is_array() && report.size() == 30u) << run.err;
-        int wins = 0;
-        for (const Json& a : report) wins += a["result"] == "win";
-        std::printf("autoplayer from level %s: %d of 30 attempts won\n", level, wins);
-        EXPECT_GE(wins, 24);
-    }
+class LaterWorlds : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LaterWorlds, AreWonAsOften) {
+    const char* level = GetParam();
+    TempDir data;
+    e2e::RunResult run;
+    Json report = autoplay(data, 30, "7", {"--level", level}, &run);
+    ASSERT_TRUE(report.is_array() && report.size() == 30u) << run.err;
+    int wins = 0;
+    for (const Json& a : report) wins += a["result"] == "win";
+    std::printf("autoplayer from level %s: %d of 30 attempts won\n", level, wins);
+    EXPECT_GE(wins, 24);
 }
+
+INSTANTIATE_TEST_SUITE_P(FirstLevels, LaterWorlds, ::testing::Values("92", "184"),
+                         [](const auto& p) { return std::string("level") + p.param; });
 
 TEST(PlayThrough, ABossLevelIsWon) {
     TempDir data;
