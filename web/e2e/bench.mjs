@@ -1,12 +1,12 @@
 // The web version's figures: the size of every file of the site (raw, gzip and brotli, as a web host would
 // send them) and the cold start to the first frame in Chromium on a phone's screen (a new profile each
 // time: nothing cached, no service worker, no save), median of five. Prints the "## Web" section of
-// bench/RESULTS.md. node web/e2e/bench.mjs build/web/site
+// bench/RESULTS.md, and saves screenshots in build/web/screenshots. node web/e2e/bench.mjs build/web/site
 import { execFileSync } from 'node:child_process';
-import { readdirSync, readFileSync, statSync } from 'node:fs';
+import { mkdirSync, readdirSync, readFileSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { launch, profileFolder, serve } from './browser.mjs';
+import { kPhone, launch, profileFolder, serve, toPage, waitStatus } from './browser.mjs';
 
 const site = process.argv[2];
 const kRuns = 5;
@@ -31,6 +31,27 @@ for (let i = 0; i < kRuns; ++i) {
   await page.waitForFunction(() => window.Module && Module.firstFrameAt !== null, null, { timeout: 30000 });
   starts.push(await page.evaluate(() => Module.firstFrameAt));
   phases.push(await page.evaluate(() => Module.marks));
+  await context.close();
+  profile.remove();
+}
+// Pictures of what a phone shows, at the full pixel size of a 2532x1170 screen and at one pixel per point:
+// the home screen and the first shooting stretch.
+const shots = join(site, '..', 'screenshots');
+mkdirSync(shots, { recursive: true });
+for (const scale of [3, 1]) {
+  const device = { ...kPhone, deviceScaleFactor: scale };
+  const size = `${844 * scale}x${390 * scale}`;
+  const profile = profileFolder();
+  const context = await launch(profile.dir, device);
+  const page = context.pages()[0] || (await context.newPage());
+  await page.goto(server.url);
+  const home = await waitStatus(page, (s) => s.frame >= 30 && s.menu && s.start);
+  await page.screenshot({ path: join(shots, `home-${size}.png`) });
+  const at = await toPage(page, home.start);
+  await page.touchscreen.tap(at.x, at.y);
+  await waitStatus(page, (s) => s.aiming, 30000);
+  await page.waitForTimeout(400);
+  await page.screenshot({ path: join(shots, `aiming-${size}.png`) });
   await context.close();
   profile.remove();
 }
