@@ -51,6 +51,18 @@ test('a tap during a shooting stretch fires: the ammunition strip loses an icon'
   throw new Error('the strip still shows ' + (await status(page)).bullets + ' bullets after 20 taps');
 });
 
+test('the clips are synthesized in the page at the first start and kept for the next', async () => {
+  await page.waitForFunction(() => Module.clipsReady === 3 && Module.persistIdle(), null, { timeout: 60000 });
+  const first = await status(page);
+  if (first.frame < 1) throw new Error('no frame');
+  await page.reload();
+  await waitStatus(page, (s) => s.frame >= 2);
+  const again = await page.evaluate(() => ({ ready: Module.clipsReady, workers: Module.clipWorkers,
+    size: FS.stat('/cache/clips/SoundManager/Music/MainMenu.wav').size }));
+  if (again.ready !== 3 || again.workers !== 0 || again.size < 1000000)
+    throw new Error('at the second start: ' + JSON.stringify(again));
+});
+
 test('the built-in player wins level 1 (?autoplay=1)', async () => {
   await open(played, '?autoplay=1&seed=7');
   await waitStatus(page, (s) => s.wins >= 1, 150000);

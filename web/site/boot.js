@@ -101,7 +101,9 @@ function clipExists(name) {
   }
 }
 
+// Groups of clips in place, and workers started to make them (the browser tests read both).
 Module.clipsReady = 0;
+Module.clipWorkers = 0;
 function synthesizeMissingClips() {
   for (const group of kClipGroups) {
     const missing = group.filter((c) => !clipExists(c));
@@ -110,6 +112,7 @@ function synthesizeMissingClips() {
       continue;
     }
     const worker = new Worker('clipworker.js');
+    Module.clipWorkers++;
     worker.onmessage = (e) => {
       worker.terminate();
       if (e.data.error) {
