@@ -65,7 +65,8 @@ test('the clips are synthesized in the page at the first start and kept for the 
 
 test('the built-in player wins level 1 (?autoplay=1)', async () => {
   await open(played, '?autoplay=1&seed=7');
-  await waitStatus(page, (s) => s.wins >= 1, 150000);
+  // It plays in real time and retries after a loss: a slow machine may need a few attempts.
+  await waitStatus(page, (s) => s.wins >= 1, 300000);
   await page.waitForFunction(() => Module.persistIdle() && Module.persisted > 0, null, { timeout: 10000 });
 });
 
