@@ -58,7 +58,6 @@ var Module = {
     const code = callMain(commandLine());
     Module.marks['scene loaded'] = performance.now();
     if (code) fail('see the console for why');
-    synthesizeMissingClips();
   },
   // Called by the game after every frame with what a player sees (tests read it as Module.status).
   onStatus: (status) => {
@@ -66,6 +65,9 @@ var Module = {
     if (Module.firstFrameAt === null && status.frame >= 1) {
       Module.firstFrameAt = performance.now();
       Module.marks['first frame'] = Module.firstFrameAt;
+      // What the first frame does not need waits for it: the clips and the offline copy of the site.
+      synthesizeMissingClips();
+      registerServiceWorker();
     }
   },
 };
@@ -151,8 +153,7 @@ function firstTouch() {
 for (const type of ['touchstart', 'touchend', 'mousedown', 'click', 'keydown'])
   document.addEventListener(type, firstTouch, { capture: true, passive: true });
 
-if ('serviceWorker' in navigator && location.protocol !== 'file:') {
-  window.addEventListener('load', () => {
-    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('slowshot: no offline play: ' + e));
-  });
+function registerServiceWorker() {
+  if (!('serviceWorker' in navigator) || location.protocol === 'file:') return;
+  navigator.serviceWorker.register('sw.js').catch((e) => console.warn('slowshot: no offline play: ' + e));
 }
