@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/core/Log.h"
 
 namespace engine {
 namespace {
@@ -16,6 +17,15 @@ namespace {
 constexpr int kDeviceRate = 44100;
 /// Frames per device buffer: about 23 ms at 44.1 kHz, short enough that a shot is heard with its frame.
 constexpr int kDeviceBufferFrames = 1024;
+/// The mix is summed in float, where SDL_mixer does not clamp, so that the master bus sees the true peaks;
+/// a 16-bit mix would already be clipped at every channel added before the bus could do anything.
+constexpr Uint16 kMixFormat = AUDIO_F32SYS;
+
+void SDLCALL postMix(void* bus, Uint8* stream, int bytes) {
+    auto* b = static_cast<MasterBus*>(bus);
+    b->process(reinterpret_cast<float*>(stream),
+               static_cast<size_t>(bytes) / sizeof(float) / static_cast<size_t>(b->channels()));
+}
 
 }  // namespace
 
@@ -24,23 +34,42 @@ std::unique_ptr<SdlMixerBackend> SdlMixerBackend::open(std::string& error) {
         error = SDL_GetError();
         return nullptr;
     }
-    if (Mix_OpenAudio(kDeviceRate, AUDIO_S16SYS, 2, kDeviceBufferFrames) != 0) {
+    if (Mix_OpenAudio(kDeviceRate, kMixFormat, 2, kDeviceBufferFrames) != 0) {
         error = Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
-    Mix_AllocateChannels(kAudioChannels);
     int rate = 0, channels = 0;
     Uint16 format = 0;
     Mix_QuerySpec(&rate, &format, &channels);
-    return std::unique_ptr<SdlMixerBackend>(new SdlMixerBackend(rate, format, channels));
+    if (format != kMixFormat) {
+        error = "the mixer opened with sample format " + std::to_string(format) + " instead of 32-bit float";
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    Mix_AllocateChannels(kAudioChannels);
+    std::unique_ptr<SdlMixerBackend> backend(new SdlMixerBackend(rate, format, channels));
+    Mix_SetPostMix(&postMix, backend->bus_.get());
+    const MasterBusDef& bus = backend->bus_->def();
+    Log::info("audio: SDL_mixer on the '" + std::string(SDL_GetCurrentAudioDriver()) + "' driver, " +
+              std::to_string(rate) + " Hz, " + std::to_string(channels) +
+              " channels, 32-bit float; master bus headroom " + std::to_string(bus.headroom) + ", ceiling " +
+              std::to_string(bus.ceiling));
+    return backend;
 }
 
 SdlMixerBackend::SdlMixerBackend(int rate, unsigned short format, int channels)
-    : rate_(rate), format_(format), deviceChannels_(channels), channels_(kAudioChannels) {}
+    : rate_(rate),
+      format_(format),
+      deviceChannels_(channels),
+      channels_(kAudioChannels),
+      bus_(std::make_unique<MasterBus>(rate, channels)) {}
 
 SdlMixerBackend::~SdlMixerBackend() {
     Mix_HaltChannel(-1);
+    // Taken under the device's lock: once it returns, the audio thread no longer reaches the bus.
+    Mix_SetPostMix(nullptr, nullptr);
     for (Channel& c : channels_) release(c);
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);

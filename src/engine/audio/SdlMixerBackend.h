@@ -1,4 +1,5 @@
-// The backend of the windowed game: the sound device through SDL2_mixer, one mixer channel per channel.
+// The backend of the windowed game: the sound device through SDL2_mixer, one mixer channel per channel,
+// summed in 32-bit float and passed through the master bus (headroom and limiter) on its way out.
 #pragma once
 
 #include <memory>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "engine/audio/AudioBackend.h"
+#include "engine/audio/MasterBus.h"
 
 struct Mix_Chunk;
 
@@ -13,7 +15,8 @@ namespace engine {
 
 class SdlMixerBackend final : public AudioBackend {
   public:
-    /// Opens the default sound device; null with the reason in `error` when there is none.
+    /// Opens the default sound device and logs what it opened; null with the reason in `error` when there is
+    /// none.
     static std::unique_ptr<SdlMixerBackend> open(std::string& error);
     /// Stops every channel and closes the device.
     ~SdlMixerBackend() override;
@@ -41,6 +44,8 @@ class SdlMixerBackend final : public AudioBackend {
     unsigned short format_;
     int deviceChannels_;
     std::vector<Channel> channels_;
+    /// Read and written by the audio thread only, from `open` until the destructor unhooks it.
+    std::unique_ptr<MasterBus> bus_;
 };
 
 }  // namespace engine
