@@ -4,6 +4,7 @@
 // bench/RESULTS.md, and saves screenshots in build/web/screenshots. node web/e2e/bench.mjs build/web/site
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readdirSync, readFileSync, statSync } from 'node:fs';
+import { cpus, loadavg } from 'node:os';
 import { join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 import { kPhone, launch, profileFolder, serve, toPage, waitStatus } from './browser.mjs';
@@ -34,6 +35,7 @@ for (let i = 0; i < kRuns; ++i) {
   await context.close();
   profile.remove();
 }
+const loadDuringStarts = loadavg()[0];
 // Pictures of what a phone shows, at the full pixel size of a 2532x1170 screen and at one pixel per point:
 // the home screen and the first shooting stretch.
 const shots = join(site, '..', 'screenshots');
@@ -67,7 +69,7 @@ out.push('');
 out.push('Written by `scripts/web bench`: the site in `build/web/site` (Emscripten 3.1.6, `-O3`), served by');
 out.push('`web/serve.py` on 127.0.0.1, loaded in headless Chromium on a 844×390 phone screen (scale 3, touch)');
 out.push('with a new profile each time. The clips are synthesized in the page at the first start, so they are');
-out.push('not downloaded.');
+out.push(`not downloaded. Machine: ${cpus().length} cores, load average ${loadDuringStarts.toFixed(1)} when the starts were measured.`);
 out.push('');
 out.push('| Figure | Measured | Target | Met |');
 out.push('|---|---|---|---|');
