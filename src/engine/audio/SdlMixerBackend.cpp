@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "engine/audio/AudioClip.h"
@@ -52,10 +53,15 @@ std::unique_ptr<SdlMixerBackend> SdlMixerBackend::open(std::string& error) {
     std::unique_ptr<SdlMixerBackend> backend(new SdlMixerBackend(rate, format, channels));
     Mix_SetPostMix(&postMix, backend->bus_.get());
     const MasterBusDef& bus = backend->bus_->def();
-    Log::info("audio: SDL_mixer on the '" + std::string(SDL_GetCurrentAudioDriver()) + "' driver, " +
-              std::to_string(rate) + " Hz, " + std::to_string(channels) +
-              " channels, 32-bit float; master bus headroom " + std::to_string(bus.headroom) + ", ceiling " +
-              std::to_string(bus.ceiling));
+    const char* driver = SDL_GetCurrentAudioDriver();
+    char line[200];
+    std::snprintf(
+        line, sizeof line,
+        "audio: SDL_mixer on the '%s' driver, %d Hz, %d channels, 32-bit float; master bus headroom "
+        "%.1f dB, limiter ceiling %.1f dBFS",
+        driver ? driver : "unknown", rate, channels, 20 * std::log10(bus.headroom),
+        20 * std::log10(bus.ceiling));
+    Log::info(line);
     return backend;
 }
 
