@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/content/JsonText.h"
 #include "engine/content/TypeBuilder.h"
 #include "engine/core/Resources.h"
 
@@ -16,13 +17,13 @@ float AudioMixerGroup::effectiveVolume() const {
 std::shared_ptr<AudioMixer> AudioMixer::fromJson(std::string_view text, const std::string& file,
                                                  std::vector<std::string>& errors) {
     const size_t before = errors.size();
-    nlohmann::json root;
-    try {
-        root = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        errors.push_back(file + ": not valid JSON: " + e.what());
+    std::vector<ContentError> unreadable;
+    auto parsed = parseJson(text, file, unreadable);
+    if (!parsed) {
+        for (const ContentError& e : unreadable) errors.push_back(file + ": " + e.message);
         return nullptr;
     }
+    nlohmann::json& root = *parsed;
     if (!root.is_object() || !root.contains("groups") || !root["groups"].is_array()) {
         errors.push_back(file + ":/: a mixer is an object with \"groups\": [ ... ]");
         return nullptr;
@@ -44,8 +45,9 @@ std::shared_ptr<AudioMixer> AudioMixer::fromJson(std::string_view text, const st
         }
         float volume = 1.0f;
         if (g.contains("volume")) {
-            if (!g["volume"].is_number() || g["volume"].get<float>() < 0) {
-                errors.push_back(at + "/volume: expected a number of at least 0");
+            // Above ten times (+20 dB) a group only turns the mix into noise for the limiter to crush.
+            if (!g["volume"].is_number() || g["volume"].get<double>() < 0 || g["volume"].get<double>() > 10) {
+                errors.push_back(at + "/volume: expected a number from 0 to 10");
                 continue;
             }
             volume = g["volume"].get<float>();

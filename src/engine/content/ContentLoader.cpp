@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/content/JsonText.h"
 #include "engine/content/TypeBuilder.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
@@ -16,9 +17,14 @@ public:
     JsonTemplate(std::string name, std::string file, Json root)
         : name_(std::move(name)), file_(std::move(file)), root_(std::move(root)) {}
     const std::string& name() const override { return name_; }
+    /// The file it was read from, as its errors name it.
+    const std::string& file() const { return file_; }
     Entity* build(Engine& engine, Entity* parent) const override;
-    /// Builds and returns the root, or null with the problems appended to `errors`.
-    Entity* buildChecked(Engine& engine, Entity* parent, std::vector<ContentError>& errors) const;
+    /// Builds and returns the root, or null with the problems appended to `errors`. `includer` is the file
+    /// placing this instance (null when code instantiates it) and `depth` the number of entities above the
+    /// instance in that load.
+    Entity* buildChecked(Engine& engine, Entity* parent, std::vector<ContentError>& errors,
+                         const LoadContext* includer = nullptr, int depth = 0) const;
 
 private:
     std::string name_;
@@ -26,9 +32,24 @@ private:
     Json root_;
 };
 
-Entity* buildEntity(const Json& j, Entity* parent, LoadContext& ctx);
+Entity* buildEntity(const Json& j, Entity* parent, LoadContext& ctx, int depth);
 
 bool isComment(const std::string& key) { return !key.empty() && key[0] == '_'; }
+
+/// Runs `read`. A reader that throws (a class's own field reader, memory running out) fails the file like any
+/// other problem, reported where it was, and the caller destroys what was built.
+template <class Fn>
+void guarded(LoadContext& ctx, Fn&& read) {
+    try {
+        read();
+    } catch (const std::exception& ex) {
+        ctx.error(std::string("cannot be read: ") + ex.what());
+    }
+}
+
+constexpr NumberRange kPositionRange{-kMaxPosition, kMaxPosition};
+constexpr NumberRange kRotationRange{-kMaxRotation, kMaxRotation};
+constexpr NumberRange kScaleRange{-kMaxScale, kMaxScale};
 
 void readTransformAndFlags(const Json& j, Entity& e, LoadContext& ctx, bool allowId) {
     for (const auto& [key, value] : j.items()) {
@@ -49,8 +70,11 @@ void readTransformAndFlags(const Json& j, Entity& e, LoadContext& ctx, bool allo
             readField(value, active, ctx);
             e.setActive(active);
         } else if (key == "layer") {
-            if (value.is_number_integer()) {
-                e.setLayer(value.get<int>());
+            if (value.is_number()) {
+                int index = -1;
+                const int last = std::max(0, static_cast<int>(Layers::names().size()) - 1);
+                readField(value, index, ctx, NumberRange{0, static_cast<double>(last)});
+                if (index >= 0) e.setLayer(index);
             } else if (auto name = jsonString(value, ctx)) {
                 int index = Layers::index(*name);
                 if (index < 0) ctx.error("unknown layer '" + *name + "'");
@@ -58,19 +82,20 @@ void readTransformAndFlags(const Json& j, Entity& e, LoadContext& ctx, bool allo
             }
         } else if (key == "position") {
             Vec3 p = e.localPosition();
-            readField(value, p, ctx);
+            readField(value, p, ctx, kPositionRange);
             e.setLocalPosition(p);
         } else if (key == "rotation") {
             float r = e.localRotation();
-            readField(value, r, ctx);
+            readField(value, r, ctx, kRotationRange);
             e.setLocalRotation(r);
         } else if (key == "scale") {
             if (value.is_number()) {
-                float k = value.get<float>();
+                float k = e.localScale().x;
+                readField(value, k, ctx, kScaleRange);
                 e.setLocalScale({k, k});
             } else {
                 Vec2 sc = e.localScale();
-                readField(value, sc, ctx);
+                readField(value, sc, ctx, kScaleRange);
                 e.setLocalScale(sc);
             }
         }
@@ -84,7 +109,7 @@ void readComponents(const Json& list, Entity& e, LoadContext& ctx) {
         LoadContext::Scope si = ctx.at(i);
         const Json& cj = list[i];
         if (!cj.is_object()) {
-            ctx.error("expected a component object, found " + cj.dump());
+            ctx.error("expected a component object, found " + jsonPreview(cj));
             continue;
         }
         auto typeIt = cj.find("type");
@@ -119,16 +144,16 @@ void readComponents(const Json& list, Entity& e, LoadContext& ctx) {
     }
 }
 
-void readChildren(const Json& list, Entity& e, LoadContext& ctx) {
+void readChildren(const Json& list, Entity& e, LoadContext& ctx, int depth) {
     auto n = jsonArraySize(list, ctx);
     if (!n) return;
     for (size_t i = 0; i < *n; ++i) {
         LoadContext::Scope s = ctx.at(i);
-        buildEntity(list[i], &e, ctx);
+        buildEntity(list[i], &e, ctx, depth);
     }
 }
 
-Entity* buildTemplateInstance(const Json& j, Entity* parent, LoadContext& ctx) {
+Entity* buildTemplateInstance(const Json& j, Entity* parent, LoadContext& ctx, int depth) {
     std::string path;
     {
         LoadContext::Scope s = ctx.at("template");
@@ -143,8 +168,13 @@ Entity* buildTemplateInstance(const Json& j, Entity* parent, LoadContext& ctx) {
         ctx.error("no template '" + path + "'");
         return nullptr;
     }
+    if (ctx.isBuilding(json->file())) {
+        LoadContext::Scope s = ctx.at("template");
+        ctx.error("template '" + path + "' includes itself: " + ctx.includeChain() + " -> " + json->file());
+        return nullptr;
+    }
     std::vector<ContentError> inner;
-    Entity* e = json->buildChecked(ctx.engine(), parent, inner);
+    Entity* e = json->buildChecked(ctx.engine(), parent, inner, &ctx, depth);
     for (ContentError& err : inner) ctx.error("in template '" + path + "': " + err.text());
     if (!e) return nullptr;
     for (const auto& [key, value] : j.items()) {
@@ -156,22 +186,18 @@ Entity* buildTemplateInstance(const Json& j, Entity* parent, LoadContext& ctx) {
                       "position, rotation, scale and children)");
         }
     }
-    readTransformAndFlags(j, *e, ctx, true);
-    if (auto it = j.find("children"); it != j.end()) {
-        LoadContext::Scope s = ctx.at("children");
-        readChildren(*it, *e, ctx);
-    }
+    guarded(ctx, [&] {
+        readTransformAndFlags(j, *e, ctx, true);
+        if (auto it = j.find("children"); it != j.end()) {
+            LoadContext::Scope s = ctx.at("children");
+            readChildren(*it, *e, ctx, depth + 1);
+        }
+    });
     return e;
 }
 
-Entity* buildEntity(const Json& j, Entity* parent, LoadContext& ctx) {
-    if (!j.is_object()) {
-        ctx.error("expected an entity object, found " + j.dump().substr(0, 40));
-        return nullptr;
-    }
-    if (j.contains("template")) return buildTemplateInstance(j, parent, ctx);
-
-    Entity* e = ctx.engine().createEntity("Entity", parent);
+/// Reads the keys, components and children of an entity into `e`.
+void readEntity(const Json& j, Entity& e, LoadContext& ctx, int depth) {
     for (const auto& [key, value] : j.items()) {
         static const char* known[] = {"name", "tag", "id", "active", "layer", "position",
                                       "rotation", "scale", "components", "children"};
@@ -180,21 +206,39 @@ Entity* buildEntity(const Json& j, Entity* parent, LoadContext& ctx) {
             ctx.error("unknown entity key '" + key + "'");
         }
     }
-    readTransformAndFlags(j, *e, ctx, true);
+    readTransformAndFlags(j, e, ctx, true);
     if (auto it = j.find("components"); it != j.end()) {
         LoadContext::Scope s = ctx.at("components");
-        readComponents(*it, *e, ctx);
+        readComponents(*it, e, ctx);
     }
     if (auto it = j.find("children"); it != j.end()) {
         LoadContext::Scope s = ctx.at("children");
-        readChildren(*it, *e, ctx);
+        readChildren(*it, e, ctx, depth + 1);
     }
+}
+
+/// `depth` counts the entities above this one in the load, those of including files too.
+Entity* buildEntity(const Json& j, Entity* parent, LoadContext& ctx, int depth) {
+    if (!j.is_object()) {
+        ctx.error("expected an entity object, found " + jsonPreview(j, 40));
+        return nullptr;
+    }
+    if (depth >= kMaxEntityDepth) {
+        ctx.error("entities nested deeper than " + std::to_string(kMaxEntityDepth) +
+                  " levels, counting those of included templates");
+        return nullptr;
+    }
+    if (j.contains("template")) return buildTemplateInstance(j, parent, ctx, depth);
+
+    Entity* e = ctx.engine().createEntity("Entity", parent);
+    guarded(ctx, [&] { readEntity(j, *e, ctx, depth); });
     return e;
 }
 
-Entity* JsonTemplate::buildChecked(Engine& engine, Entity* parent, std::vector<ContentError>& errors) const {
-    LoadContext ctx(engine, file_);
-    Entity* root = buildEntity(root_, parent, ctx);
+Entity* JsonTemplate::buildChecked(Engine& engine, Entity* parent, std::vector<ContentError>& errors,
+                                   const LoadContext* includer, int depth) const {
+    LoadContext ctx(engine, file_, includer);
+    Entity* root = buildEntity(root_, parent, ctx, depth);
     if (root) ctx.addRoot(root);
     ctx.resolve();
     if (!ctx.ok()) {
@@ -219,12 +263,7 @@ std::optional<Json> parseFile(Resources& resources, const std::string& fullPath,
         errors.push_back({shownName, "", "cannot read the file"});
         return std::nullopt;
     }
-    try {
-        return Json::parse(*text);
-    } catch (const Json::parse_error& e) {
-        errors.push_back({shownName, "", std::string("not valid JSON: ") + e.what()});
-        return std::nullopt;
-    }
+    return parseJson(*text, shownName, errors);
 }
 
 }  // namespace
@@ -277,7 +316,7 @@ std::vector<ContentError> loadSceneFile(Engine& engine, const std::string& name)
         if (auto n = jsonArraySize(list, ctx))
             for (size_t i = 0; i < *n; ++i) {
                 LoadContext::Scope si = ctx.at(i);
-                if (Entity* e = buildEntity(list[i], nullptr, ctx)) {
+                if (Entity* e = buildEntity(list[i], nullptr, ctx, 0)) {
                     built.push_back(e);
                     ctx.addRoot(e);
                 }
@@ -295,7 +334,10 @@ std::vector<ContentError> checkTemplate(Engine& engine, const std::string& path)
     auto tpl = engine.resources().load<Template>(path);
     auto* json = dynamic_cast<const JsonTemplate*>(tpl.get());
     if (!json) {
-        errors.push_back({path + ".json", "", "no template (missing file or invalid JSON)"});
+        // The loader logged why; read the file again to tell the caller too.
+        auto full = engine.resources().resolve(path, {".json"});
+        if (!full || parseFile(engine.resources(), *full, errors, path + ".json"))
+            errors.push_back({path + ".json", "", "no template (the file is missing or is no template)"});
         return errors;
     }
     engine.holdActivation();

@@ -8,6 +8,11 @@
 // "_" are comments. A scene file is {"entities": [entity, ...]} at "scenes/<Name>.json"; a template file is
 // one entity at "<path>.json". A file with any error builds nothing: no entity of it survives and no hook
 // of it runs; every problem is logged with file, JSON pointer and what was expected.
+//
+// Limits, so that no file can crash or hang a load: JSON nested at most kMaxJsonDepth deep (JsonText.h),
+// entities nested at most kMaxEntityDepth deep counting those of included templates, no template that
+// includes itself (directly or through others: the error names the chain of files), numbers that fit the
+// member they are read into, and the transform bounds below.
 #pragma once
 
 #include <string>
@@ -19,6 +24,19 @@
 namespace engine {
 
 class Engine;
+
+/// Deepest nesting of entities in one load, counting the entities of the templates it places. The shipped
+/// content nests 4 deep within a file and a few files deep; every tree walk of the engine recurses per
+/// level, and tens of thousands of levels overflow the stack.
+inline constexpr int kMaxEntityDepth = 64;
+/// Largest coordinate of a local "position", world units. Up to here a float still resolves the world
+/// to a hundredth of a unit, about Box2D's contact slop; the shipped content stays within ±600.
+inline constexpr float kMaxPosition = 1e5f;
+/// Largest "rotation" in degrees either way: ten turns. Content writes angles, not spin counts.
+inline constexpr float kMaxRotation = 3600;
+/// Largest "scale" factor either way (a mirror is negative); the shipped content stays within ±1.5, and
+/// nested scales multiply, so a hundredfold per level is already generous.
+inline constexpr float kMaxScale = 100;
 
 /// Lets the engine load templates (resources of type Template, ".json") and scenes by name.
 void installContentLoading(Engine& engine);

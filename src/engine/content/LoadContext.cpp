@@ -8,6 +8,18 @@ std::string ContentError::text() const { return file + ":" + (pointer.empty() ? 
 
 Resources& LoadContext::resources() const { return engine_.resources(); }
 
+bool LoadContext::isBuilding(const std::string& file) const {
+    for (const LoadContext* c = this; c; c = c->includer_)
+        if (c->file_ == file) return true;
+    return false;
+}
+
+std::string LoadContext::includeChain() const {
+    std::string chain = file_;
+    for (const LoadContext* c = includer_; c; c = c->includer_) chain = c->file_ + " -> " + chain;
+    return chain;
+}
+
 void LoadContext::error(std::string message) { errors_.push_back({file_, pointer(), std::move(message)}); }
 
 std::string LoadContext::pointer() const {
@@ -72,7 +84,12 @@ void LoadContext::resolve() {
             errors_.push_back({file_, d.pointer, "no entity with id or path '" + d.id + "' in this file"});
             continue;
         }
-        std::string problem = d.assign(e);
+        std::string problem;
+        try {
+            problem = d.assign(e);
+        } catch (const std::exception& ex) {
+            problem = std::string("cannot be set: ") + ex.what();
+        }
         if (!problem.empty()) errors_.push_back({file_, d.pointer, std::move(problem)});
     }
 }

@@ -25,10 +25,19 @@ struct ContentError {
 
 class LoadContext {
 public:
-    LoadContext(Engine& engine, std::string file) : engine_(engine), file_(std::move(file)) {}
+    /// Reading `file`; `includer` is the context of the file whose template instance is being built from
+    /// this one (null for a file loaded on its own) and must outlive this context.
+    LoadContext(Engine& engine, std::string file, const LoadContext* includer = nullptr)
+        : engine_(engine), file_(std::move(file)), includer_(includer) {}
     Engine& engine() const { return engine_; }
     Resources& resources() const;
     const std::string& file() const { return file_; }
+    /// The context that includes this file as a template, or null.
+    const LoadContext* includer() const { return includer_; }
+    /// True when `file` is this file or one of those including it: building it again would never end.
+    bool isBuilding(const std::string& file) const;
+    /// The files from the outermost includer to this one, "a.json -> b.json".
+    std::string includeChain() const;
 
     /// Records a problem at the current place.
     void error(std::string message);
@@ -69,6 +78,7 @@ private:
     };
     Engine& engine_;
     std::string file_;
+    const LoadContext* includer_;
     std::vector<std::string> path_;
     std::vector<ContentError> errors_;
     Entity* findByPath(std::string_view path) const;

@@ -31,7 +31,25 @@ namespace engine {
 
 using Json = nlohmann::json;
 
-// Readers of single values; each reports a wrong value through `ctx` and leaves `out` unchanged.
+/// Bounds that a number field (every component of a vector, every element of a list) must keep; a value
+/// outside is refused with the bounds in the message. Classes give their fields ranges where the systems
+/// behind them cannot take any finite number (Box2D sizes, damping, solver counts).
+struct NumberRange {
+    /// Smallest value accepted, or with `excludeMin` the bound every value must lie above.
+    double min;
+    /// Largest value accepted.
+    double max;
+    /// True: `min` itself is refused (sizes that must be positive).
+    bool excludeMin = false;
+    /// True when `v` lies within the bounds.
+    bool contains(double v) const { return (excludeMin ? v > min : v >= min) && v <= max; }
+    /// "a number from -100000 to 100000", "a number above 0 and at most 10000".
+    std::string describe() const;
+};
+
+// Readers of single values; each reports a wrong value through `ctx` and leaves `out` unchanged. Numbers are
+// range-checked before they are narrowed: an int takes only what fits 32 bits, a float only what stays
+// finite as a float (within ±3.4e38). The overloads with a NumberRange also keep to its bounds.
 void readField(const Json& j, bool& out, LoadContext& ctx);
 void readField(const Json& j, int& out, LoadContext& ctx);
 void readField(const Json& j, float& out, LoadContext& ctx);
@@ -40,6 +58,11 @@ void readField(const Json& j, std::string& out, LoadContext& ctx);
 void readField(const Json& j, Vec2& out, LoadContext& ctx);
 void readField(const Json& j, Vec3& out, LoadContext& ctx);
 void readField(const Json& j, Color& out, LoadContext& ctx);
+void readField(const Json& j, int& out, LoadContext& ctx, const NumberRange& range);
+void readField(const Json& j, float& out, LoadContext& ctx, const NumberRange& range);
+void readField(const Json& j, double& out, LoadContext& ctx, const NumberRange& range);
+void readField(const Json& j, Vec2& out, LoadContext& ctx, const NumberRange& range);
+void readField(const Json& j, Vec3& out, LoadContext& ctx, const NumberRange& range);
 
 // Helpers for the templates below (defined with the JSON library).
 bool jsonIsNull(const Json& j);
@@ -89,8 +112,9 @@ void readField(const Json& j, std::shared_ptr<T>& out, LoadContext& ctx) {
     out = std::move(res);
 }
 
-template <class T>
-void readField(const Json& j, std::vector<T>& out, LoadContext& ctx) {
+/// A list; `extra` (a NumberRange) applies to every element.
+template <class T, class... Extra>
+void readField(const Json& j, std::vector<T>& out, LoadContext& ctx, const Extra&... extra) {
     auto n = jsonArraySize(j, ctx);
     if (!n) return;
     out.clear();
@@ -98,7 +122,7 @@ void readField(const Json& j, std::vector<T>& out, LoadContext& ctx) {
     out.resize(*n);
     for (size_t i = 0; i < *n; ++i) {
         LoadContext::Scope s = ctx.at(i);
-        readField(jsonAt(j, i), out[i], ctx);
+        readField(jsonAt(j, i), out[i], ctx, extra...);
     }
 }
 
@@ -116,6 +140,14 @@ public:
     TypeBuilder& field(std::string name, M T::*member) {
         type_.fields.push_back({std::move(name), [member](Component& c, const Json& j, LoadContext& ctx) {
                                     readField(j, static_cast<T&>(c).*member, ctx);
+                                }});
+        return *this;
+    }
+    /// A number field (or vector, or list of them) whose every value must lie within `range`.
+    template <class M>
+    TypeBuilder& field(std::string name, M T::*member, NumberRange range) {
+        type_.fields.push_back({std::move(name), [member, range](Component& c, const Json& j, LoadContext& ctx) {
+                                    readField(j, static_cast<T&>(c).*member, ctx, range);
                                 }});
         return *this;
     }

@@ -11,7 +11,7 @@ void BoxCollider::describe(ColliderDef& def) const {
 
 void BoxCollider::registerType() {
     TypeBuilder<BoxCollider> b("BoxCollider");
-    colliderFields(b).field("size", &BoxCollider::size);
+    colliderFields(b).field("size", &BoxCollider::size, kShapeSizeRange);
 }
 
 }  // namespace engine

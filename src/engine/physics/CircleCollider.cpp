@@ -11,7 +11,7 @@ void CircleCollider::describe(ColliderDef& def) const {
 
 void CircleCollider::registerType() {
     TypeBuilder<CircleCollider> b("CircleCollider");
-    colliderFields(b).field("radius", &CircleCollider::radius);
+    colliderFields(b).field("radius", &CircleCollider::radius, kShapeSizeRange);
 }
 
 }  // namespace engine

@@ -12,7 +12,7 @@ void EdgeCollider::describe(ColliderDef& def) const {
 
 void EdgeCollider::registerType() {
     TypeBuilder<EdgeCollider> b("EdgeCollider");
-    colliderFields(b).field("points", &EdgeCollider::points).field("loop", &EdgeCollider::loop);
+    colliderFields(b).field("points", &EdgeCollider::points, kShapePointRange).field("loop", &EdgeCollider::loop);
 }
 
 }  // namespace engine

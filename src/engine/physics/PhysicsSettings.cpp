@@ -1,7 +1,10 @@
 #include "engine/physics/PhysicsSettings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <nlohmann/json.hpp>
+
+#include "engine/content/JsonText.h"
 
 namespace engine {
 
@@ -11,30 +14,39 @@ PhysicsSettings PhysicsSettings::parse(std::string_view text, const std::string&
     auto fail = [&](std::string pointer, std::string message) {
         errors.push_back({file, std::move(pointer), std::move(message)});
     };
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded()) {
-        fail("", "not valid JSON");
-        return s;
-    }
+    auto parsed = parseJson(text, file, errors);
+    if (!parsed) return s;
+    const nlohmann::json& j = *parsed;
     if (!j.is_object()) {
         fail("", "expected an object");
         return s;
     }
     if (auto g = j.find("gravity"); g != j.end()) {
-        if (g->is_array() && g->size() == 2 && (*g)[0].is_number() && (*g)[1].is_number())
+        auto inRange = [](const nlohmann::json& v) {
+            return v.is_number() && std::fabs(v.get<double>()) <= kMaxGravity;
+        };
+        if (g->is_array() && g->size() == 2 && inRange((*g)[0]) && inRange((*g)[1]))
             s.gravity = {(*g)[0].get<float>(), (*g)[1].get<float>()};
         else
-            fail("/gravity", "expected [x, y]");
+            fail("/gravity", "expected [x, y] with each within ±" + std::to_string(int(kMaxGravity)) +
+                                 " m/s², found " + jsonPreview(*g));
     }
     for (const char* key : {"velocityIterations", "positionIterations"}) {
         auto it = j.find(key);
         if (it == j.end()) continue;
-        if (!it->is_number_integer() || it->get<int>() < 1) {
-            fail(std::string("/") + key, "expected a whole number of at least 1");
+        // Compared at 64 bits (or as the double it was written as) before narrowing: -2147483649 must not
+        // wrap onto a huge positive count.
+        bool ok =
+            it->is_number_unsigned()
+                ? it->get<uint64_t>() >= 1 && it->get<uint64_t>() <= static_cast<uint64_t>(kMaxIterations)
+                : it->is_number_integer() && it->get<int64_t>() >= 1 && it->get<int64_t>() <= kMaxIterations;
+        if (!ok) {
+            fail(std::string("/") + key, "expected a whole number from 1 to " +
+                                             std::to_string(kMaxIterations) + ", found " + jsonPreview(*it));
             continue;
         }
         (std::string_view(key) == "velocityIterations" ? s.velocityIterations : s.positionIterations) =
-            it->get<int>();
+            static_cast<int>(it->get<int64_t>());
     }
     if (auto l = j.find("layers"); l != j.end()) {
         if (!l->is_array() || l->empty() || l->size() > 32) {
@@ -78,7 +90,8 @@ PhysicsSettings PhysicsSettings::parse(std::string_view text, const std::string&
                 for (size_t i = 0; i < list.size(); ++i) {
                     int b = list[i].is_string() ? index(list[i].get<std::string>()) : -1;
                     if (b < 0) {
-                        std::string what = list[i].is_string() ? list[i].get<std::string>() : list[i].dump();
+                        std::string what =
+                            list[i].is_string() ? list[i].get<std::string>() : jsonPreview(list[i]);
                         if (list[i].is_string()) what = "'" + what + "'";
                         fail(at + "/" + std::to_string(i), std::string("unknown layer ").append(what));
                         continue;

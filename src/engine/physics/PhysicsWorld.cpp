@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "engine/core/Log.h"
@@ -13,6 +14,15 @@ namespace {
 
 b2Vec2 toB2(Vec2 v) { return {v.x, v.y}; }
 Vec2 fromB2(const b2Vec2& v) { return {v.x, v.y}; }
+
+// Farthest a body or shape point may lie from the origin, metres. Box2D is tuned for a world of a few
+// kilometres; at a million metres a float no longer tells centimetres apart, and beyond float range (or at
+// NaN) its asserts abort the game. Content is bounded far tighter; this catches what transforms compose.
+constexpr float kMaxCoordinate = 1e6f;
+
+bool usable(float v, float limit = kMaxCoordinate) { return std::isfinite(v) && std::fabs(v) <= limit; }
+bool usable(const b2Vec2& v) { return usable(v.x) && usable(v.y); }
+bool usable(Vec2 v) { return usable(v.x) && usable(v.y); }
 
 b2BodyType toB2(BodyType type) {
     switch (type) {
@@ -188,6 +198,22 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
     bool withShape(const ColliderDef& def, Fn&& use) {
         const Affine2& m = def.placement;
         auto map = [&](Vec2 p) { return toB2(m.apply(p)); };
+        if (!usable(def.density, 1e9f) || def.density < 0 || !usable(def.friction, 1e9f) ||
+            !usable(def.restitution, 1e9f)) {
+            Log::error("physics: collider density, friction or bounciness is not a usable number");
+            return false;
+        }
+        // Every point the shape is built from (the radius as a point too) must be finite and in the world.
+        std::vector<Vec2> corners = def.points;
+        corners.push_back({def.size.x * 0.5f, def.size.y * 0.5f});
+        corners.push_back({-def.size.x * 0.5f, -def.size.y * 0.5f});
+        corners.push_back({def.radius, def.radius});
+        for (Vec2 p : corners)
+            if (!usable(p) || !usable(map(p))) {
+                Log::error("physics: collider shape lies beyond " + std::to_string(int(kMaxCoordinate)) +
+                           " metres or is not finite");
+                return false;
+            }
         switch (def.shape) {
             case ShapeType::Box: {
                 Vec2 h = def.size * 0.5f;
@@ -444,13 +470,17 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
     };
 };
 
-PhysicsWorld::PhysicsWorld(Vec2 gravity) : impl_(std::make_unique<Impl>(gravity)) {}
+PhysicsWorld::PhysicsWorld(Vec2 gravity)
+    : impl_(std::make_unique<Impl>(usable(gravity) ? gravity : Vec2{0, -9.81f})) {
+    if (!usable(gravity)) Log::error("physics: gravity is not a usable number; using -9.81");
+}
 
 PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::setIterations(int velocity, int position) {
-    impl_->velocityIterations = std::max(1, velocity);
-    impl_->positionIterations = std::max(1, position);
+    // Each iteration costs a pass over every contact; past a few hundred a step stalls the frame.
+    impl_->velocityIterations = std::clamp(velocity, 1, 500);
+    impl_->positionIterations = std::clamp(position, 1, 500);
 }
 
 void PhysicsWorld::setSleepingAllowed(bool allowed) { impl_->world.SetAllowSleeping(allowed); }
@@ -466,6 +496,16 @@ const CollisionMatrix& PhysicsWorld::matrix() const { return impl_->matrix; }
 int PhysicsWorld::newGroup() { return --impl_->lastGroup; }
 
 BodyId PhysicsWorld::createBody(const BodyDef& def) {
+    if (!usable(def.position) || !usable(def.angle, 1e9f) || !usable(def.velocity) ||
+        !usable(def.gravityScale, 1e9f) || !usable(def.linearDamping, 1e9f) || def.linearDamping < 0 ||
+        !usable(def.angularDamping, 1e9f) || def.angularDamping < 0 || !usable(def.mass, 1e12f)) {
+        char where[64];
+        std::snprintf(where, sizeof where, "(%g, %g)", double(def.position.x), double(def.position.y));
+        Log::error(std::string("physics: body at ") + where + " has a value Box2D cannot take (beyond " +
+                   std::to_string(int(kMaxCoordinate)) +
+                   " metres, not finite, or negative damping); it is left out");
+        return {};
+    }
     b2BodyDef bd;
     bd.type = toB2(def.type);
     bd.position = toB2(def.position);
@@ -548,6 +588,7 @@ float PhysicsWorld::angle(BodyId id) const {
 }
 
 void PhysicsWorld::setTransform(BodyId id, Vec2 position, float angleDegrees) {
+    if (!usable(position) || !usable(angleDegrees, 1e9f)) return;  // keeps the body where Box2D can hold it
     if (auto* s = impl_->body(id)) s->body->SetTransform(toB2(position), angleDegrees * kDegToRad);
 }
 
@@ -557,10 +598,12 @@ Vec2 PhysicsWorld::velocity(BodyId id) const {
 }
 
 void PhysicsWorld::setVelocity(BodyId id, Vec2 v) {
+    if (!usable(v)) return;
     if (auto* s = impl_->body(id)) s->body->SetLinearVelocity(toB2(v));
 }
 
 void PhysicsWorld::setGravityScale(BodyId id, float scale) {
+    if (!std::isfinite(scale)) return;
     if (auto* s = impl_->body(id)) s->body->SetGravityScale(scale);
 }
 
@@ -571,7 +614,7 @@ float PhysicsWorld::mass(BodyId id) const {
 
 void PhysicsWorld::setMass(BodyId id, float kilograms) {
     auto* s = impl_->body(id);
-    if (!s) return;
+    if (!s || !std::isfinite(kilograms)) return;
     s->mass = std::max(0.0f, kilograms);
     if (s->mass > 0)
         impl_->applyMass(*s);

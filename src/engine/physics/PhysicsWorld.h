@@ -188,7 +188,8 @@ struct RayHit {
 
 class PhysicsWorld {
   public:
-    /// An empty world with gravity in metres per second squared.
+    /// An empty world with gravity in metres per second squared (a gravity that is not finite or lies beyond a
+    /// million is replaced by -9.81, with an error line).
     explicit PhysicsWorld(Vec2 gravity = {0, -9.81f});
     /// Destroys every body, collider and joint.
     ~PhysicsWorld();
@@ -197,7 +198,7 @@ class PhysicsWorld {
     /// Not copyable.
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
-    /// Solver iterations per step (Box2D's defaults are 8 and 3).
+    /// Solver iterations per step (Box2D's defaults are 8 and 3), each held within 1..500.
     void setIterations(int velocity, int position);
     /// Whether bodies at rest fall asleep (the default; a sleeping body costs nothing until touched).
     void setSleepingAllowed(bool allowed);
@@ -209,7 +210,8 @@ class PhysicsWorld {
     int newGroup();
 
     // ---- Bodies ----
-    /// A new body as described.
+    /// A new body as described; the null handle (and an error line) when a value is one Box2D cannot take:
+    /// not finite, a position beyond a million metres, or negative damping.
     BodyId createBody(const BodyDef& def);
     /// Destroys the body, its colliders and joints.
     void destroyBody(BodyId body);
@@ -227,11 +229,12 @@ class PhysicsWorld {
     Vec2 position(BodyId body) const;
     /// Degrees counter-clockwise.
     float angle(BodyId body) const;
-    /// Teleports the body (wakes it).
+    /// Teleports the body (wakes it); a position or angle that is not finite, or a position beyond a million
+    /// metres, is ignored.
     void setTransform(BodyId body, Vec2 position, float angleDegrees);
     /// Metres per second.
     Vec2 velocity(BodyId body) const;
-    /// Metres per second (wakes the body).
+    /// Metres per second (wakes the body); ignored when not finite or beyond a million.
     void setVelocity(BodyId body, Vec2 velocity);
     /// Multiplies gravity for this body.
     void setGravityScale(BodyId body, float scale);
@@ -243,7 +246,8 @@ class PhysicsWorld {
     bool awake(BodyId body) const;
 
     // ---- Colliders ----
-    /// Attaches a shape to the body; the null handle (and an error line) when the shape is degenerate.
+    /// Attaches a shape to the body; the null handle (and an error line) when the shape is degenerate, lies
+    /// beyond a million metres, is not finite, or has a negative density.
     ColliderId createCollider(BodyId body, const ColliderDef& def);
     /// Removes the shape; its trigger overlaps end without exit events.
     void destroyCollider(ColliderId collider);

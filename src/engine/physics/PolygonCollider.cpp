@@ -11,7 +11,7 @@ void PolygonCollider::describe(ColliderDef& def) const {
 
 void PolygonCollider::registerType() {
     TypeBuilder<PolygonCollider> b("PolygonCollider");
-    colliderFields(b).field("points", &PolygonCollider::points);
+    colliderFields(b).field("points", &PolygonCollider::points, kShapePointRange);
 }
 
 }  // namespace engine

@@ -6,6 +6,16 @@
 #include "engine/physics/PhysicsSystem.h"
 
 namespace engine {
+namespace {
+
+// What Box2D can take from content: it aborts on negative damping, and speeds or masses far beyond the
+// game's (3 m/s, 20 kg) only make the solver explode. Each range is a hundredfold or more of any real use.
+constexpr NumberRange kGravityScaleRange{-100, 100};
+constexpr NumberRange kMassRange{0, 1e6};
+constexpr NumberRange kDampingRange{0, 1000};
+constexpr NumberRange kVelocityRange{-1000, 1000};
+
+}  // namespace
 
 void RigidBody::registerType() {
     TypeBuilder<RigidBody>("RigidBody")
@@ -13,13 +23,13 @@ void RigidBody::registerType() {
                    {{"Static", int(BodyType::Static)},
                     {"Kinematic", int(BodyType::Kinematic)},
                     {"Dynamic", int(BodyType::Dynamic)}})
-        .field("gravityScale", &RigidBody::gravityScale)
-        .field("mass", &RigidBody::mass)
-        .field("linearDamping", &RigidBody::linearDamping)
-        .field("angularDamping", &RigidBody::angularDamping)
+        .field("gravityScale", &RigidBody::gravityScale, kGravityScaleRange)
+        .field("mass", &RigidBody::mass, kMassRange)
+        .field("linearDamping", &RigidBody::linearDamping, kDampingRange)
+        .field("angularDamping", &RigidBody::angularDamping, kDampingRange)
         .field("fixedRotation", &RigidBody::fixedRotation)
         .field("continuous", &RigidBody::continuous)
-        .field("velocity", &RigidBody::velocity);
+        .field("velocity", &RigidBody::velocity, kVelocityRange);
 }
 
 Vec2 RigidBody::getVelocity() const { return system_ ? system_->world().velocity(id_) : velocity; }

@@ -56,6 +56,9 @@ AdSettingsResult AdSdk::parseSettings(std::string_view text, std::string_view fi
         return {
             {},
             file + ": invalid JSON at line " + std::to_string(line) + ", column " + std::to_string(column)};
+    } catch (const json::exception&) {
+        // Parsing raises one other kind: a number literal beyond a double (1e400).
+        return {{}, file + ": invalid JSON: a number beyond the range of a double"};
     }
     if (!doc.is_object()) return {{}, file + ": expected an object at the top level"};
 
@@ -75,8 +78,9 @@ AdSettingsResult AdSdk::parseSettings(std::string_view text, std::string_view fi
                 return fail(field, "expected a number from 0 to 1");
             result.settings.fillProbability = value.get<float>();
         } else if (field == "videoSeconds") {
-            if (!value.is_number() || value.get<double>() < 0.0)
-                return fail(field, "expected a number of seconds >= 0");
+            // Rewarded videos run 15 to 30 seconds; beyond ten minutes one would hold the game for good.
+            if (!value.is_number() || value.get<double>() < 0.0 || value.get<double>() > 600.0)
+                return fail(field, "expected a number of seconds from 0 to 600");
             result.settings.videoSeconds = value.get<float>();
         } else if (field == "seed") {
             if (!value.is_number_unsigned() || value.get<uint64_t>() > UINT32_MAX)

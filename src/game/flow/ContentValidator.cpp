@@ -10,12 +10,16 @@
 #include <optional>
 #include <sstream>
 
+#include "engine/audio/AudioMixer.h"
 #include "engine/content/ContentLoader.h"
+#include "engine/content/JsonText.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsSettings.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteRenderer.h"
+#include "engine/services/AdSdk.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "engine/skeleton/SkeletonData.h"
 #include "game/enemies/Boss.h"
@@ -67,6 +71,42 @@ std::string format(float v) {
     return s.str();
 }
 
+// Readers of the scene's JSON that take a value of the wrong type as missing: the loader reports it.
+
+/// The string at `key` of an object, or "".
+std::string textOf(const Json& object, const char* key) {
+    auto it = object.find(key);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+/// The boolean at `key` of an object, or `fallback`.
+bool flagOf(const Json& object, const char* key, bool fallback) {
+    auto it = object.find(key);
+    return it != object.end() && it->is_boolean() ? it->get<bool>() : fallback;
+}
+
+/// The number at `key` of an object when a float holds it, or `fallback`.
+float numberOf(const Json& object, const char* key, float fallback) {
+    auto it = object.find(key);
+    if (it == object.end() || !it->is_number() || !(std::fabs(it->get<double>()) <= 3.4e38)) return fallback;
+    return it->get<float>();
+}
+
+/// A problem that a settings reader words as text ("<source>: /pointer: message", "<source>:/pointer:
+/// message" or "<source>: message"), as a problem of `file`.
+ContentError problemOf(const std::string& file, const std::string& source, std::string text) {
+    if (text.rfind(source, 0) == 0) text.erase(0, source.size());
+    if (text.rfind(":", 0) == 0) text.erase(0, 1);
+    if (text.rfind(" ", 0) == 0) text.erase(0, 1);
+    std::string pointer;
+    if (size_t end = text.find(": "); text.rfind("/", 0) == 0 && end != std::string::npos) {
+        pointer = text.substr(0, end);
+        text.erase(0, end + 2);
+    }
+    if (pointer == "/") pointer.clear();
+    return {file, pointer, text};
+}
+
 class Checker {
   public:
     Checker(engine::Engine& eng, std::string contentDir) : eng_(eng), dir_(std::move(contentDir)) {
@@ -74,8 +114,14 @@ class Checker {
     }
 
     std::vector<ContentError> run() {
-        checkFiles();
-        checkScene();
+        // Every check reads wrong types and sizes as problems; this only keeps a fault of the validator's own
+        // from ending the program without a word.
+        try {
+            checkFiles();
+            checkScene();
+        } catch (const std::exception& e) {
+            add("", "", std::string("the check stopped early: ") + e.what());
+        }
         return std::move(problems_);
     }
 
@@ -87,11 +133,20 @@ class Checker {
     /// The JSON of a content file (path with extension), or nothing when it cannot be read or parsed
     /// (the loaders report that).
     std::optional<Json> readJson(const std::string& rel) const {
-        std::ifstream in(fs::path(dir_) / rel);
-        if (!in) return std::nullopt;
-        Json j = Json::parse(in, nullptr, false);
-        if (j.is_discarded()) return std::nullopt;
-        return j;
+        std::string text;
+        if (!readText(rel, text)) return std::nullopt;
+        std::vector<ContentError> reportedByTheLoader;
+        return engine::parseJson(text, rel, reportedByTheLoader);
+    }
+
+    /// The text of a content file (path with extension); false when it cannot be read.
+    bool readText(const std::string& rel, std::string& text) const {
+        std::ifstream in(fs::path(dir_) / rel, std::ios::binary);
+        if (!in) return false;
+        std::stringstream all;
+        all << in.rdbuf();
+        text = all.str();
+        return true;
     }
 
     /// Relative paths without extension of the ".json" files under a folder of the content, sorted.
@@ -112,14 +167,14 @@ class Checker {
     // ------------------------------------------------------------ what the loaders read
 
     void checkFiles() {
+        checkSettings();
         for (const std::string& rel : filesUnder("templates")) append(engine::checkTemplate(eng_, rel));
         append(engine::checkTemplate(eng_, "SoundManager/SoundManager"));
         for (const std::string& rel : filesUnder("skeletons")) {
-            std::ifstream in(fs::path(dir_) / (rel + ".json"));
-            std::stringstream text;
-            text << in.rdbuf();
+            std::string text;
+            readText(rel + ".json", text);
             std::vector<ContentError> errors;
-            engine::SkeletonData::parse(text.str(), rel + ".json", errors);
+            engine::SkeletonData::parse(text, rel + ".json", errors);
             append(errors);
         }
         for (const std::string& rel : filesUnder("scenes")) {
@@ -128,6 +183,44 @@ class Checker {
             for (Entity* root : std::vector<Entity*>(eng_.roots())) eng_.destroy(root);
         }
         if (!fs::exists(fs::path(dir_) / kSceneFile)) add(kSceneFile, "", "the scene MainGame is missing");
+    }
+
+    /// The files the game reads outside the scene: physics, ads, the mixers and the sprite recipes, each
+    /// through the parser the game reads it with.
+    void checkSettings() {
+        std::string text;
+        if (!readText("physics.json", text)) {
+            add("physics.json", "", "cannot read the file (the game would know only the \"Default\" layer)");
+        } else {
+            std::vector<ContentError> errors;
+            engine::PhysicsSettings::parse(text, "physics.json", errors);
+            append(errors);
+        }
+        if (!readText("ads.json", text)) {
+            add("ads.json", "", "cannot read the file (the game would show no videos)");
+        } else if (auto ads = engine::AdSdk::parseSettings(text, "ads.json"); !ads.error.empty()) {
+            problems_.push_back(problemOf("ads.json", "ads.json", ads.error));
+        }
+        std::error_code ec;
+        std::vector<std::string> mixers;
+        for (const auto& entry : fs::recursive_directory_iterator(dir_, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (entry.is_regular_file() && name.size() > 11 && name.ends_with(".mixer.json"))
+                mixers.push_back(fs::relative(entry.path(), dir_).generic_string());
+        }
+        std::sort(mixers.begin(), mixers.end());
+        for (const std::string& rel : mixers) {
+            std::vector<std::string> errors;
+            readText(rel, text);
+            engine::AudioMixer::fromJson(text, rel, errors);
+            for (const std::string& e : errors) problems_.push_back(problemOf(rel, rel, e));
+        }
+        auto recipes = eng_.resources().resolve("sprites", {".json"});
+        if (!recipes)
+            add("sprites.json", "", "no sprite recipes: the file is missing");
+        else if (atlas_)
+            for (const std::string& e : atlas_->errors())
+                problems_.push_back(problemOf("sprites.json", *recipes, e));
     }
 
     void append(const std::vector<ContentError>& errors) {
@@ -164,7 +257,7 @@ class Checker {
                               auto comps = e.find("components");
                               if (comps == e.end() || !comps->is_array()) return;
                               for (size_t c = 0; c < comps->size(); ++c)
-                                  if ((*comps)[c].is_object() && (*comps)[c].value("type", "") == type) {
+                                  if ((*comps)[c].is_object() && textOf((*comps)[c], "type") == type) {
                                       found = {&e, p, &(*comps)[c], p + "/components/" + std::to_string(c)};
                                       return;
                                   }
@@ -181,7 +274,7 @@ class Checker {
         for (size_t i = 0; i < entities.size(); ++i)
             forEachEntity(entities[i], "/entities/" + std::to_string(i),
                           [&](const Json& e, const std::string& p) {
-                              if (e.value("name", "") == "MapObjects") mapObjects = true;
+                              if (textOf(e, "name") == "MapObjects") mapObjects = true;
                               checkSceneSprites(e, p);
                           });
         if (!mapObjects)
@@ -192,7 +285,7 @@ class Checker {
         bool lazer = false;
         for (size_t i = 0; i < entities.size(); ++i)
             forEachEntity(entities[i], "", [&](const Json& e, const std::string&) {
-                lazer = lazer || e.value("tag", "") == "Lazer";
+                lazer = lazer || textOf(e, "tag") == "Lazer";
             });
         if (!lazer) add(kSceneFile, "/entities", "no entity tagged \"Lazer\" for the aim line");
         Found controller = findComponent(*scene, "GameController");
@@ -215,7 +308,7 @@ class Checker {
         Found f = findComponent(scene, type);
         if (!f.entity)
             add(kSceneFile, "/entities", "no " + type + " in the scene");
-        else if (f.entity->value("tag", "") != tag)
+        else if (textOf(*f.entity, "tag") != tag)
             add(kSceneFile, f.pointer + "/tag",
                 "the " + type + " must be on an entity tagged \"" + tag + "\"");
     }
@@ -250,7 +343,7 @@ class Checker {
     }
 
     void checkController(const Json& json, const std::string& pointer, const Json& scene) {
-        minDistance_ = json.value("minDistance", GameController::kDefaultMinDistance);
+        minDistance_ = numberOf(json, "minDistance", GameController::kDefaultMinDistance);
         if (!(minDistance_ > 0)) add(kSceneFile, pointer + "/minDistance", "must be positive");
         auto bg = json.find("bgList");
         if (bg == json.end() || !bg->is_array() || bg->empty())
@@ -298,7 +391,7 @@ class Checker {
         for (size_t i = 0; i < entities.size(); ++i)
             forEachEntity(
                 entities[i], "/entities/" + std::to_string(i), [&](const Json& e, const std::string& p) {
-                    if ((e.value("id", "") == id || e.value("name", "") == id) && e.value("active", true))
+                    if ((textOf(e, "id") == id || textOf(e, "name") == id) && flagOf(e, "active", true))
                         add(kSceneFile, p + "/active",
                             "the boss health bar must be inactive until a boss is present");
                 });
@@ -375,7 +468,7 @@ class Checker {
             if (children == at->end() || !children->is_array()) return "";
             bool found = false;
             for (size_t i = 0; i < children->size() && !found; ++i)
-                if ((*children)[i].is_object() && (*children)[i].value("name", "") == (*it)->name()) {
+                if ((*children)[i].is_object() && textOf((*children)[i], "name") == (*it)->name()) {
                     pointer += "/children/" + std::to_string(i);
                     at = &(*children)[i];
                     found = true;
@@ -390,7 +483,7 @@ class Checker {
         auto comps = entity.find("components");
         if (comps != entity.end() && comps->is_array())
             for (size_t c = 0; c < comps->size(); ++c)
-                if ((*comps)[c].is_object() && (*comps)[c].value("type", "") == type)
+                if ((*comps)[c].is_object() && textOf((*comps)[c], "type") == type)
                     return static_cast<int>(c);
         return -1;
     }

@@ -12,7 +12,9 @@ class ContentValidator {
   public:
     /// Every problem in the content under `roots` (the first root is the content folder that is walked;
     /// the others, such as generated clips, are only searched):
-    /// - each template, scene, skeleton and the sound manager's template as the loaders read them;
+    /// - each template, scene, skeleton and the sound manager's template as the loaders read them, and
+    ///   physics.json, ads.json, every "*.mixer.json" and sprites.json through the game's own parsers, so
+    ///   that content with no problem here is content the game loads;
     /// - the scene "MainGame": "MapObjects", the player with its controller, the controller with its
     ///   lists (ten worlds of at least start, end and one middle; a boss arena, a decoration, an enemy of
     ///   each facing and a boss each at least one), backgrounds and icons in the sprite atlas, an inactive

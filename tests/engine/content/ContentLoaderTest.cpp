@@ -131,12 +131,108 @@ TEST_F(ContentTest, EachKindOfErrorIsNamedAndNothingHalfLoads) {
     }
 }
 
+std::string nestedArrays(int depth) { return std::string(size_t(depth), '[') + "1" + std::string(size_t(depth), ']'); }
+
+/// An entity with `depth` levels of single children below it.
+std::string nestedEntities(int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += R"({"name": "N", "children": [)";
+    text += R"({"name": "Leaf"})";
+    for (int i = 0; i < depth; ++i) text += "]}";
+    return text;
+}
+
+std::string repeat(const std::string& part, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += part;
+    return out;
+}
+
+TEST_F(ContentTest, HostileContentIsRefusedWithFileAndPointerAndNoCrash) {
+    // A chain of 70 distinct templates, each placing the next: deeper than the entity limit, with no cycle.
+    for (int i = 0; i < 70; ++i)
+        write("things/T" + std::to_string(i) + ".json",
+              i == 69 ? std::string(R"({"name": "T69"})")
+                      : R"({"name": "T", "children": [{"template": "things/T)" + std::to_string(i + 1) + "\"}]}");
+    write("things/Self.json", R"({"name": "Self", "children": [{"template": "things/Self"}]})");
+    write("things/A.json", R"({"name": "A", "children": [{"template": "things/B"}]})");
+    write("things/B.json", R"({"name": "B", "children": [{"template": "things/A"}]})");
+    struct Case {
+        std::string entity;
+        std::string pointer;
+        std::string message;
+    };
+    const std::string holder = R"({"name": "E", "components": [{"type": "Holder", )";
+    const Case cases[] = {
+        {holder + R"("speed": 1e400}]})", "", "number overflow parsing '1e400'"},
+        {holder + R"("speed": Infinity}]})", "", "not valid JSON"},
+        {holder + R"("speed": )" + nestedArrays(100000) + "}]}", "", "nested deeper than 256 levels"},
+        {nestedEntities(20000), "", "nested deeper than 256 levels"},
+        {nestedEntities(70), "/entities/0" + repeat("/children/0", 64), "entities nested deeper than 64 levels"},
+        {holder + R"("count": 2147483648}]})", "/entities/0/components/0/count",
+         "expected an integer from -2147483648 to 2147483647, found 2147483648"},
+        {holder + R"("count": -2147483649}]})", "/entities/0/components/0/count", "found -2147483649"},
+        {holder + R"("count": 1e300}]})", "/entities/0/components/0/count", "expected an integer from"},
+        {holder + R"("speed": 1e39}]})", "/entities/0/components/0/speed",
+         "expected a number within ±3.4e38, found 1e+39"},
+        {holder + R"("offset": [0, -1e39]}]})", "/entities/0/components/0/offset/1", "within ±3.4e38"},
+        {holder + R"("kind": 4294967296}]})", "/entities/0/components/0/kind", "expected one of PLAIN, FANCY"},
+        {holder + R"("list": [)" + nestedArrays(200) + "]}]}", "/entities/0/components/0/list/0",
+         "expected a string, found an array"},
+        {R"({"name": "E", "position": [1e20, 0]})", "/entities/0/position/0",
+         "expected a number from -100000 to 100000, found 1e+20"},
+        {R"({"name": "E", "rotation": -1e39})", "/entities/0/rotation", "from -3600 to 3600"},
+        {R"({"name": "E", "scale": 1e30})", "/entities/0/scale", "from -100 to 100"},
+        {R"({"name": "E", "layer": 4294967296})", "/entities/0/layer", "expected an integer from 0 to"},
+        {R"({"name": "E", "components": [)" + nestedArrays(200) + "]}", "/entities/0/components/0",
+         "expected a component object, found [[[["},
+        {R"({"template": "things/Self"})", "/entities/0",
+         "template 'things/Self' includes itself: scenes/Bad.json -> " + (root / "things/Self.json").string() +
+             " -> " + (root / "things/Self.json").string()},
+        {R"({"template": "things/A"})", "/entities/0",
+         "template 'things/A' includes itself: scenes/Bad.json -> " + (root / "things/A.json").string() + " -> " +
+             (root / "things/B.json").string() + " -> " + (root / "things/A.json").string()},
+        {R"({"template": "things/T0"})", "/entities/0", "entities nested deeper than 64 levels"},
+    };
+    for (const Case& c : cases) {
+        const std::string shown = c.entity.substr(0, 60);
+        write("scenes/Bad.json", R"({"entities": [)" + c.entity + "]}");
+        auto errors = loadSceneFile(engine, "Bad");
+        ASSERT_FALSE(errors.empty()) << shown;
+        EXPECT_EQ(errors[0].file, "scenes/Bad.json") << shown;
+        EXPECT_EQ(errors[0].pointer, c.pointer) << shown;
+        EXPECT_NE(errors[0].message.find(c.message), std::string::npos) << errors[0].text();
+        // Values are never dumped whole: a message stays short whatever the value (a chain of templates
+        // names each of its files).
+        if (c.entity.find("template") == std::string::npos) {
+            EXPECT_LT(errors[0].message.size(), 300u) << shown;
+        }
+        engine.step(1 / 60.0);
+        EXPECT_EQ(engine.entityCount(), 0u) << "half-loaded: " << shown;
+    }
+    // Instantiated by code, the same templates build nothing and say why.
+    for (const char* path : {"things/Self", "things/A", "things/T0"}) {
+        LogCapture log;
+        EXPECT_EQ(engine.instantiate(engine.resources().load<Template>(path), {0, 0, 0}), nullptr) << path;
+        EXPECT_FALSE(checkTemplate(engine, path).empty()) << path;
+        EXPECT_TRUE(log.contains(std::string(path) + ".json:/children/0")) << path;
+    }
+    engine.step(1 / 60.0);
+    EXPECT_EQ(engine.entityCount(), 0u);
+}
+
 TEST_F(ContentTest, BrokenJsonAndMissingScenesAreReported) {
     write("scenes/Broken.json", R"({"entities": [ {"name": )");
     auto errors = loadSceneFile(engine, "Broken");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].message.find("not valid JSON"), std::string::npos);
     EXPECT_FALSE(loadSceneFile(engine, "Absent").empty());
+    // A template that does not parse is named with the parser's reason, not only as missing.
+    write("things/Broken.json", R"({"name": 1e999})");
+    auto broken = checkTemplate(engine, "things/Broken");
+    ASSERT_EQ(broken.size(), 1u);
+    EXPECT_EQ(broken[0].file, "things/Broken.json");
+    EXPECT_NE(broken[0].message.find("number overflow"), std::string::npos) << broken[0].text();
     write("scenes/Shape.json", R"([1, 2])");
     EXPECT_FALSE(loadSceneFile(engine, "Shape").empty());
     // Through the engine, the problems reach the log and the load reports failure.
