@@ -8,6 +8,7 @@
 
 #include "app/Autoplayer.h"
 #include "app/RunReport.h"
+#include "app/StopSignal.h"
 #include "app/WindowedRun.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
@@ -27,9 +28,17 @@ using engine::Log;
 
 namespace {
 constexpr double kHeadlessFrame = 1.0 / 60.0;
-// A headless run without a stopping rule still ends after ten minutes of game, far beyond any level; a
-// run counting attempts gives up when that long passes without one starting or ending.
-constexpr long long kHeadlessFrameLimit = 60LL * 60 * 10;
+
+// Why `path` cannot serve as a folder, or empty when it can. Never throws: a name too long for the file
+// system or a folder that cannot be entered is a message like any other.
+std::string folderProblem(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (std::filesystem::is_directory(status)) return {};
+    if (status.type() == std::filesystem::file_type::not_found) return "it does not exist";
+    if (std::filesystem::exists(status)) return "it is a file, not a folder";
+    return ec.message();
+}
 }  // namespace
 
 App::App(Options options) : options_(std::move(options)) {}
@@ -56,12 +65,22 @@ bool App::openDataFolder() {
     }
     std::error_code ec;
     std::filesystem::create_directories(dataDir_, ec);
-    if (!std::filesystem::is_directory(dataDir_)) {
-        Log::error("cannot use data folder '" + dataDir_ + "': " + ec.message());
+    if (std::string problem = folderProblem(dataDir_); !problem.empty()) {
+        // The folder's own problem says more than the failed creation ("File exists").
+        if (ec && problem == "it does not exist") problem = "cannot make it: " + ec.message();
+        Log::error("cannot use data folder '" + dataDir_ + "': " + problem +
+                   " (choose another with --data-dir DIR)");
         return false;
     }
     Log::setFile(dataDir_ + "/slowshot.log");
     prefs_ = std::make_unique<engine::PreferenceStore>(dataDir_ + "/prefs.db");
+    // Playing on would lose every win of the run, so a save that cannot be kept stops the game as a data
+    // folder that is no folder does. (A corrupt file is no reason: the store moves it aside, starts afresh.)
+    if (!prefs_->isPersistent()) {
+        Log::error("stopping: progress could not be saved in '" + dataDir_ +
+                   "/prefs.db'; free the file, or choose another folder with --data-dir DIR");
+        return false;
+    }
     engine::Prefs::use(prefs_.get());
     analytics_ = std::make_unique<engine::Analytics>(dataDir_ + "/analytics.jsonl");
     engine::Services::use(analytics_.get());
@@ -117,6 +136,8 @@ int App::play() {
     if (options_.autoplay || options_.levels || !options_.reportFile.empty())
         report = &engine->addSystem<RunReport>(options_.levels, true);
     if (options_.autoplay) engine->addSystem<Autoplayer>();
+    // Before the window opens: SDL then leaves the signals to us rather than turning them into a quit.
+    catchStopSignals();
     // Declared after the engine: the window's renderer goes before the engine does.
     WindowedRun window(*engine);
     if (windowed) {
@@ -126,7 +147,7 @@ int App::play() {
         o.fitDisplay = true;
         o.screenshotPath = options_.screenshotFile;
         o.screenshotFrame = options_.atFrame - 1;  // the command line counts frames from 1
-        if (report) o.stopWhen = [report] { return report->done(); };
+        o.stopWhen = [report] { return stopSignal() != 0 || (report && report->done()); };
         if (!window.open(o)) return 1;
     } else if (!WindowedRun::attachWithoutWindow(*engine, contentDir_)) {
         return 1;
@@ -138,19 +159,27 @@ int App::play() {
     }
     // Without a window, `checkOptions` made sure of the built-in player and so of the report.
     int code = windowed ? window.run() : runHeadless(*engine, *report);
-    if (code == 0 && !options_.screenshotFile.empty()) std::printf("%s\n", options_.screenshotFile.c_str());
+    if (int signal = stopSignal()) {
+        std::string attempts =
+            report ? " after " + std::to_string(report->attempts().size()) + " attempt(s)" : "";
+        Log::warning(std::string("stopped by ") + stopSignalName(signal) + attempts + "; progress saved");
+        code = stoppedExitCode(signal);
+    } else if (code == 0 && !options_.screenshotFile.empty()) {
+        std::printf("%s\n", options_.screenshotFile.c_str());
+    }
     if (report && !options_.reportFile.empty() && !report->write(options_.reportFile)) code = 1;
     return code;
 }
 
 int App::runHeadless(engine::Engine& engine, const RunReport& report) {
     if (!options_.levels) {
-        for (long long frame = 0; frame < kHeadlessFrameLimit; ++frame) engine.step(kHeadlessFrame);
+        for (long long frame = 0; frame < kHeadlessFrameLimit && !stopSignal(); ++frame)
+            engine.step(kHeadlessFrame);
         return 0;
     }
     size_t finished = 0;
     long long sinceChange = 0;
-    while (!report.done()) {
+    while (!report.done() && !stopSignal()) {
         engine.step(kHeadlessFrame);
         bool started = report.currentAttemptFrames() == 1;
         if (started || report.attempts().size() != finished) sinceChange = 0;
@@ -172,8 +201,8 @@ int App::run() {
     }
     contentDir_ = options_.contentDir.empty() ? SLOWSHOT_DEFAULT_CONTENT_DIR : options_.contentDir;
     while (contentDir_.size() > 1 && contentDir_.back() == '/') contentDir_.pop_back();
-    if (!std::filesystem::is_directory(contentDir_)) {
-        Log::error("content folder '" + contentDir_ + "' does not exist");
+    if (std::string problem = folderProblem(contentDir_); !problem.empty()) {
+        Log::error("cannot use content folder '" + contentDir_ + "': " + problem);
         return 1;
     }
     if (!openDataFolder()) return 1;

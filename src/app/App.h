@@ -27,6 +27,8 @@ class App {
     int run();
 
   private:
+    /// Makes the data folder and opens the log, the save and the analytics in it. False, logged, when the
+    /// folder cannot be used or the save in it cannot be kept.
     bool openDataFolder();
     int printPrefs() const;
     int validateContent();
@@ -34,7 +36,8 @@ class App {
     /// The game itself: in a window, offscreen for a screenshot, or headless.
     int play();
     /// Steps a headless game played by the built-in player: until the attempts asked for are done (when
-    /// `report` counts them), or for the fixed frame limit. 1 when attempts stop coming.
+    /// `report` counts them), or for the fixed frame limit, or until a stop signal. 1 when attempts stop
+    /// coming.
     int runHeadless(engine::Engine& engine, const RunReport& report);
     /// The content folder, then the clips synthesized by the build.
     std::vector<std::string> contentRoots() const;

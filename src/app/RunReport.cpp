@@ -2,12 +2,12 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Log.h"
+#include "engine/core/OutputFile.h"
 #include "game/flow/GameController.h"
 
 namespace app {
@@ -81,10 +81,8 @@ std::string RunReport::json() const {
 }
 
 bool RunReport::write(const std::string& path) const {
-    std::ofstream f(path, std::ios::trunc);
-    if (f) f << json();
-    if (!f) {
-        engine::Log::error("cannot write the report '" + path + "'");
+    if (std::string problem = engine::writeOutputFile(path, json()); !problem.empty()) {
+        engine::Log::error("report: " + problem);
         return false;
     }
     return true;

@@ -56,7 +56,8 @@ class RunReport : public engine::System {
 
     /// The report as JSON text: an array with one object per attempt.
     std::string json() const;
-    /// Writes `json()` to `path`; false (logged, naming the file) when it cannot be written.
+    /// Writes `json()` to `path`, whole or not at all (`engine::writeOutputFile`); false (logged, naming the
+    /// file and the reason) when it cannot be written.
     bool write(const std::string& path) const;
 
   private:

@@ -7,7 +7,8 @@ using app::parseCommandLine;
 
 TEST(CommandLineTest, ValidFlagsParse) {
     auto r = parseCommandLine({"--headless", "--autoplay", "--levels", "30", "--seed", "7", "--level", "11",
-                               "--data-dir", "/tmp/x", "--report", "r.json", "--screenshot", "s.png", "--at-frame", "5"});
+                               "--data-dir", "/tmp/x", "--report", "r.json", "--screenshot", "s.png",
+                               "--at-frame", "5"});
     ASSERT_TRUE(r.options) << r.error;
     EXPECT_TRUE(r.options->headless);
     EXPECT_TRUE(r.options->autoplay);
@@ -36,6 +37,22 @@ TEST(CommandLineTest, BadFlagsAreNamed) {
         {{"--render-level", "2"}, "--render-level needs --out FILE"},
         {{"--out", "x.png"}, "--out needs --render-level"},
         {{"--data-dir", ""}, "--data-dir needs a non-empty value"},
+        // A whole number too big for the flag is out of range, not "not a number".
+        {{"--levels", "2147483648"}, "--levels 2147483648 is out of range: at most 2147483647"},
+        {{"--levels", "99999999999999999999"}, "--levels 99999999999999999999 is out of range"},
+        {{"--levels", "-99999999999999999999"}, "--levels expects a whole number of at least 1"},
+        {{"--level", "2147483648"}, "--level 2147483648 is out of range"},
+        {{"--render-level", "2147483648", "--out", "c.png"}, "--render-level 2147483648 is out of range"},
+        {{"--seed", "18446744073709551616"},
+         "--seed 18446744073709551616 is out of range: at most 18446744073709551615"},
+        // A screenshot of a frame past the headless limit would never come.
+        {{"--screenshot", "s.png", "--at-frame", "36001"}, "--at-frame 36001 is out of range: at most 36000"},
+        {{"--screenshot", "s.png", "--at-frame", "2147483647"}, "--at-frame 2147483647 is out of range"},
+        // A forgotten value must not swallow the next flag (a data folder named "--headless").
+        {{"--data-dir", "--headless"}, "--data-dir needs a value, but '--headless' is a flag"},
+        {{"--report", "--autoplay", "--headless"}, "--report needs a value, but '--autoplay' is a flag"},
+        {{"--levels", "--seed", "3"}, "--levels needs a value, but '--seed' is a flag"},
+        {{"--out", "--x", "--render-level", "1"}, "--out needs a value, but '--x' is a flag"},
     };
     for (const Case& c : cases) {
         auto r = parseCommandLine(c.args);
@@ -43,6 +60,19 @@ TEST(CommandLineTest, BadFlagsAreNamed) {
         EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
     }
     EXPECT_NE(app::usage().find("--validate-content"), std::string::npos);
+}
+
+// The edges of every range are accepted, and a value that only looks like a flag can still be given.
+TEST(CommandLineTest, RangeEdgesAndDashedValuesParse) {
+    auto r =
+        parseCommandLine({"--levels", "2147483647", "--level", "2147483647", "--seed", "18446744073709551615",
+                          "--screenshot", "./--s.png", "--at-frame", "36000", "--data-dir", "-d"});
+    ASSERT_TRUE(r.options) << r.error;
+    EXPECT_EQ(r.options->levels, 2147483647);
+    EXPECT_EQ(r.options->seed, 18446744073709551615ull);
+    EXPECT_EQ(r.options->atFrame, app::kHeadlessFrameLimit);
+    EXPECT_EQ(r.options->screenshotFile, "./--s.png");
+    EXPECT_EQ(r.options->dataDir, "-d");
 }
 
 // A headless run has no one at the screen: it needs the built-in player or a picture to save (of the home
@@ -57,7 +87,8 @@ TEST(CommandLineTest, AHeadlessRunNeedsSomethingToDo) {
         {{"--headless", "--report", "r.json"}, "--headless has nothing to do"},
         {{"--headless", "--debug-overlay", "--seed", "3"}, "--headless has nothing to do"},
         {{"--headless", "--levels", "3"}, "--levels needs --autoplay with --headless"},
-        {{"--headless", "--screenshot", "s.png", "--levels", "1"}, "--levels needs --autoplay with --headless"},
+        {{"--headless", "--screenshot", "s.png", "--levels", "1"},
+         "--levels needs --autoplay with --headless"},
         {{"--headless", "--autoplay"}, ""},
         {{"--headless", "--autoplay", "--levels", "3", "--report", "r.json"}, ""},
         {{"--headless", "--screenshot", "home.png"}, ""},
@@ -82,5 +113,6 @@ TEST(CommandLineTest, AHeadlessRunNeedsSomethingToDo) {
         }
     }
     EXPECT_EQ(parseCommandLine({"--headless", "--screenshot", "s.png"}).options->atFrame, 1);
-    EXPECT_NE(app::usage().find("frame N (default 1"), std::string::npos) << app::usage();
+    EXPECT_NE(app::usage().find("frame N (default 1, the first; at most 36000"), std::string::npos)
+        << app::usage();
 }

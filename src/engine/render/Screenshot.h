@@ -8,8 +8,9 @@ struct SDL_Renderer;
 
 namespace engine {
 
-/// Writes the renderer's current output to `path` as PNG. False, with a log line, when the pixels cannot be
-/// read or the file cannot be written.
+/// Writes the renderer's current output to `path` as PNG, whole or not at all (`writeOutputFile`). False,
+/// with a log line naming the file and the reason, when the pixels cannot be read or encoded or the file
+/// cannot be written (a full disk included).
 bool saveScreenshot(SDL_Renderer* renderer, const std::string& path);
 
 }  // namespace engine
