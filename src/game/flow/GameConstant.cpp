@@ -24,6 +24,8 @@ bool switchOn(std::string_view key) { return engine::Prefs::store().getInt(key, 
 
 }  // namespace
 
+GameConstant::Batch::Batch() : batch_(engine::Prefs::store()) {}
+
 int GameConstant::getCurrentLevel() { return engine::Prefs::store().getInt(KEY_CURRENT_LEVEL, 1); }
 void GameConstant::setCurrentLevel(int level) { storeInt(KEY_CURRENT_LEVEL, level); }
 
@@ -54,6 +56,9 @@ void GameConstant::setEquipedCharacter(int characterId) { storeInt(KEY_EQUIPED_C
 
 int GameConstant::getGachaCharacter() { return engine::Prefs::store().getInt(KEY_GACHA_CHAR, 0); }
 void GameConstant::setGachaCharacter(int characterId) { storeInt(KEY_GACHA_CHAR, characterId); }
+
+int GameConstant::getGachaSpin() { return engine::Prefs::store().getInt(KEY_GACHA_SPIN, 0); }
+void GameConstant::setGachaSpin(int slotNumber) { storeInt(KEY_GACHA_SPIN, slotNumber); }
 
 bool GameConstant::isSoundOn() { return switchOn(KEY_SOUND); }
 bool GameConstant::isMusicOn() { return switchOn(KEY_MUSIC); }

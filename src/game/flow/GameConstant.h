@@ -5,12 +5,26 @@
 #include <string>
 #include <string_view>
 
+#include "engine/prefs/PreferenceStore.h"
+
 namespace game {
 
-/// Every setter and add writes and then flushes, so a value is on disk when the call returns. Getters
-/// never write. Main thread only.
+/// Every setter and add writes and then flushes, so a value is stored when the call returns (what that
+/// survives is said in `engine::PreferenceStore`). Getters never write. Main thread only.
 class GameConstant {
   public:
+    /// One outcome, stored whole: while a batch lives the setters and adds write at once (the getters see
+    /// the new values) and their flushes wait for the end of the outermost batch, which commits them in one
+    /// transaction. A win's level and pay, a purchase's money and owned list, a spin's ticket and prize go
+    /// through one each, so a kill leaves all of an outcome or none of it.
+    class Batch {
+      public:
+        Batch();
+
+      private:
+        engine::PreferenceStore::Batch batch_;
+    };
+
     /// Preference key of the level to play next (integer).
     static constexpr std::string_view KEY_CURRENT_LEVEL = "currentLevel";
     /// Preference key of the money balance (integer).
@@ -29,6 +43,9 @@ class GameConstant {
     static constexpr std::string_view KEY_MUSIC = "music";
     /// Preference key of the vibration switch (integer 1 or 0).
     static constexpr std::string_view KEY_VIBRATE = "vibrate";
+    /// Preference key of the gacha spin whose ticket is spent and whose prize is not stored yet: the slot
+    /// number it stops on (integer; absent or 0 when no spin is open).
+    static constexpr std::string_view KEY_GACHA_SPIN = "gachaSpin";
 
     /// Number of the level to play next, counted from 1 (default 1).
     static int getCurrentLevel();
@@ -62,6 +79,10 @@ class GameConstant {
     static int getGachaCharacter();
     /// Stores the offered character and flushes.
     static void setGachaCharacter(int characterId);
+    /// Slot number (1 … 8) of the spin whose prize is still to be stored, 0 when none.
+    static int getGachaSpin();
+    /// Stores the slot number of the spin that has begun, or 0 once its prize is stored, and flushes.
+    static void setGachaSpin(int slotNumber);
 
     /// Sound effects on: the stored switch equals 1 (default on); any other stored value reads as off.
     static bool isSoundOn();

@@ -371,6 +371,7 @@ void GameController::winGame() {
     hasOutcome_ = true;
     logOutcome("WinLevel");
     setNormalTime();
+    GameConstant::Batch outcome;  // the next level and the pay are stored together, at the end
     ++currentLevel;
     GameConstant::setCurrentLevel(currentLevel);
     if (playerController) playerController->animIdle();

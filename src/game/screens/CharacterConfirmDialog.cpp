@@ -33,8 +33,11 @@ void CharacterConfirmDialog::clickYes() {
         close();
         return;
     }
-    GameConstant::addMoney(-currentPrice);
-    GameConstant::purchaseCharacter(currentCharID);
+    {
+        GameConstant::Batch purchase;  // the price and the character, together or not at all
+        GameConstant::addMoney(-currentPrice);
+        GameConstant::purchaseCharacter(currentCharID);
+    }
     if (auto* panel = findComponentInScene<PanelCharacter>(engine())) panel->updateUI();
     if (controller) {
         controller->updateUI();

@@ -81,6 +81,11 @@ void PanelGacha::updateUI() {
     if (lblTicket) lblTicket->setText(std::to_string(GameConstant::getTotalTicket()));
     gameController = findGameController(engine(), "PanelGacha");
     if (gameController) gameController->updateUI();
+    // A spin cut short by a kill or a scene load has its ticket spent: it ends here with its prize.
+    if (!startSpin && GameConstant::getGachaSpin() > 0) {
+        resultSlot = GameConstant::getGachaSpin();
+        finishSpin();
+    }
 }
 
 void PanelGacha::clickSpin() {
@@ -92,6 +97,9 @@ void PanelGacha::clickSpin() {
     }
     if (startSpin) return;
     engine::Services::analytics().logEvent("Spin", "spin", 1);
+    // The ticket and the slot the spin stops on are stored together: a kill during the spin leaves its
+    // prize to be paid at the next opening, never a ticket spent for nothing.
+    GameConstant::Batch spin;
     GameConstant::addTicket(-1);
     updateUI();
     startSpin = true;
@@ -102,6 +110,7 @@ void PanelGacha::clickSpin() {
     spinDelay = kFastStepSeconds;
     round = 1;
     resultSlot = drawResultSlot(engine().random());
+    GameConstant::setGachaSpin(resultSlot);
     Log::info("resultSlot " + std::to_string(resultSlot));
 }
 
@@ -140,7 +149,13 @@ void PanelGacha::finishSpin() {
     }
     dialog->slotType = prize->slotType;
     dialog->amount = static_cast<int>(prize->amount);
-    dialog->showResult();
+    {
+        // The prize and the end of the spin are one write; the spin is closed first, so that the panel
+        // refreshed by the prize does not end it once more.
+        GameConstant::Batch paid;
+        GameConstant::setGachaSpin(0);
+        dialog->showResult();
+    }
     if (auto* anim = resultDialog->get<UIScaleAnimation>()) anim->open();
     SoundManager::PlaySound("reward", true);
 }

@@ -65,7 +65,8 @@ class PanelGacha : public engine::Component {
     /// The scene controller, looked up by `updateUI`.
     engine::Ref<GameController> gameController;
 
-    /// Picks the character prize (or turns slot 6 into cash) and shows the totals.
+    /// Picks the character prize (or turns slot 6 into cash) and shows the totals; a spin that a kill or a
+    /// scene load cut short (its ticket spent, its slot stored) ends here, paid and shown in the dialog.
     void updateUI();
     /// The spin button: takes a ticket and starts a spin; "Need More Ticket" without one; nothing while a
     /// spin runs.

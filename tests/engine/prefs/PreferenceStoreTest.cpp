@@ -7,10 +7,12 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <thread>
 
 #include "engine/core/Log.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/prefs/Prefs.h"
+#include "support/FaultVfs.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -47,6 +49,45 @@ class PreferenceStoreFile : public ::testing::Test {
     }
 
     std::string dir = temp.path(), path = dir + "/prefs.db";
+};
+
+std::string integrityCheck(const std::string& file) {
+    sqlite3* db = nullptr;
+    std::string result = "cannot open";
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr);
+        result = sqlite3_step(stmt) == SQLITE_ROW
+                     ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))
+                     : sqlite3_errmsg(db);
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return result;
+}
+
+// Waits up to ten seconds for `done`: the store's thread retries at its own pace.
+bool eventually(const std::function<bool()>& done) {
+    for (int i = 0; i < 1000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return done();
+}
+
+/// Another program's connection to the same file.
+class OtherConnection {
+  public:
+    explicit OtherConnection(const std::string& file) { sqlite3_open(file.c_str(), &db_); }
+    ~OtherConnection() { sqlite3_close(db_); }
+    int exec(const std::string& sql) { return sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr); }
+
+  private:
+    sqlite3* db_ = nullptr;
+};
+
+/// Files opened during the test go through the fault layer: a disk that can run full.
+class PreferenceStoreDisk : public PreferenceStoreFile {
+  protected:
+    void SetUp() override { support::FaultVfs::install(); }
+    void TearDown() override { support::FaultVfs::uninstall(); }
 };
 
 bool sameEntries(const std::vector<PreferenceEntry>& a, const std::vector<PreferenceEntry>& b) {
@@ -91,33 +132,61 @@ TEST_F(PreferenceStoreFile, ValuesSurviveReopenWithTheirTypeAndExactBytes) {
     EXPECT_TRUE(sameEntries(reopened.entries(), cases));
 }
 
-TEST(PreferenceStore, ReadsWithAnotherTypeOrAbsentKeyGiveTheDefault) {
-    PreferenceStore store;
-    store.setInt("i", 5);
-    store.setFloat("f", 2.5f);
-    store.setString("s", "5");
-    struct Case {
-        const char* key;
+// A value stored in another form (by an older version, a tool, a hand edit) reads as the number it spells;
+// anything else reads as the default with one warning for the key, however often and as whatever type it is
+// read.
+TEST_F(PreferenceStoreFile, NumbersInAnotherFormReadAsThatNumberAndAnythingElseWarnsOnce) {
+    const struct {
+        const char* sql;  // the stored value, as an SQL literal
         int asInt;
         float asFloat;
-        std::string asString;
+        const char* asString;
+        bool intWarns, floatWarns, stringWarns;
+    } cases[] = {
+        {"25", 25, 25.0f, "default", false, false, true},
+        {"25.0", 25, 25.0f, "default", false, false, true},
+        {"1234.0", 1234, 1234.0f, "default", false, false, true},
+        {"'25'", 25, 25.0f, "25", false, false, false},
+        {"'-7'", -7, -7.0f, "-7", false, false, false},
+        {"'25.0'", 25, 25.0f, "25.0", false, false, false},
+        {"'2e3'", 2000, 2000.0f, "2e3", false, false, false},
+        {"'0.5'", -1, 0.5f, "0.5", true, false, false},
+        {"2.5", -1, 2.5f, "default", true, false, true},
+        {"1e12", -1, 1e12f, "default", true, false, true},
+        {"'abc'", -1, -1.0f, "abc", true, true, false},
+        {"' 25'", -1, -1.0f, " 25", true, true, false},
+        {"''", -1, -1.0f, "", true, true, false},
+        {"'0x10'", -1, -1.0f, "0x10", true, true, false},
+        {"'inf'", -1, -1.0f, "inf", true, true, false},
+        {"'99999999999'", -1, static_cast<float>(99999999999.0), "99999999999", true, false, false},
     };
-    const Case cases[] = {
-        {"i", 5, -1.0f, "default"},
-        {"f", -1, 2.5f, "default"},
-        {"s", -1, -1.0f, "5"},
-        {"absent", -1, -1.0f, "default"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.key);
-        EXPECT_EQ(store.getInt(c.key, -1), c.asInt);
-        EXPECT_EQ(store.getFloat(c.key, -1.0f), c.asFloat);
-        EXPECT_EQ(store.getString(c.key, "default"), c.asString);
-        EXPECT_EQ(store.hasKey(c.key), std::string(c.key) != "absent");
+    { PreferenceStore create(path); }
+    std::string insert = "BEGIN;";
+    for (size_t i = 0; i < std::size(cases); ++i)
+        insert += "INSERT INTO prefs VALUES ('k" + std::to_string(i) + "', " + cases[i].sql + ");";
+    execRaw(insert + "COMMIT;");
+
+    LogCapture log;
+    PreferenceStore store(path);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        std::string key = "k" + std::to_string(i);
+        SCOPED_TRACE(c.sql);
+        log.clear();
+        for (int twice = 0; twice < 2; ++twice) {
+            EXPECT_EQ(store.getInt(key, -1), c.asInt);
+            EXPECT_EQ(store.getFloat(key, -1.0f), c.asFloat);
+            EXPECT_EQ(store.getString(key, "default"), c.asString);
+        }
+        EXPECT_EQ(log.count("\"" + key + "\""), c.intWarns || c.floatWarns || c.stringWarns ? 1 : 0);
     }
-    store.setString("i", "now text");
-    EXPECT_EQ(store.getInt("i", -1), -1);
-    EXPECT_EQ(store.getString("i"), "now text");
+    // A key written again warns again when its new value does not fit either.
+    store.setString("k0", "now text");
+    log.clear();
+    EXPECT_EQ(store.getInt("k0", -1), -1);
+    EXPECT_TRUE(log.contains("now text"));
+    EXPECT_EQ(store.getInt("absent", -1), -1);
+    EXPECT_FALSE(log.contains("absent"));
 }
 
 TEST_F(PreferenceStoreFile, WritesAndDeletesReachTheFileOnlyOnFlush) {
@@ -271,4 +340,104 @@ TEST(Prefs, FallsBackToAnInMemoryStoreUntilOneIsInstalled) {
     EXPECT_EQ(installed.getInt("installed"), 4);
     engine::Prefs::use(nullptr);
     EXPECT_EQ(engine::Prefs::store().getInt("fallback"), 3);
+}
+
+TEST_F(PreferenceStoreDisk, AFullDiskKeepsEveryWriteAndStoresThemOnceSpaceIsBack) {
+    LogCapture log;
+    {
+        PreferenceStore store(path);
+        store.setInt("level", 1);
+        ASSERT_TRUE(store.flush());
+
+        // The log has to grow for a value this size, and the disk has no byte left.
+        support::FaultVfs::setFreeBytes(0);
+        store.setString("notes", std::string(60000, 'n'));
+        for (int level = 2; level <= 20; ++level) {
+            store.setInt("level", level);
+            EXPECT_FALSE(store.flush()) << level;
+        }
+        EXPECT_EQ(store.getInt("level"), 20);
+        EXPECT_TRUE(store.hasPendingWrites());
+        ASSERT_TRUE(eventually([&] { return store.failedCommits() >= 4; }));
+        EXPECT_EQ(log.count(path), 1) << "one line for the whole outage";
+        EXPECT_TRUE(log.contains("full"));
+
+        support::FaultVfs::setFreeBytes(-1);
+        ASSERT_TRUE(eventually([&] { return !store.hasPendingWrites(); }));
+        EXPECT_TRUE(log.contains("takes writes again"));
+        store.setInt("level", 21);
+        EXPECT_TRUE(store.flush()) << "commits on the main thread again";
+    }
+    EXPECT_EQ(integrityCheck(path), "ok");
+    PreferenceStore reopened(path);
+    EXPECT_EQ(reopened.getInt("level"), 21);
+    EXPECT_EQ(reopened.getString("notes"), std::string(60000, 'n'));
+    EXPECT_EQ(log.count("lost"), 0);
+}
+
+// The space the store's own log holds is given back before a retry: with the disk still full, the writes
+// get stored once the log can be emptied (here: once another program's reader lets go of it).
+TEST_F(PreferenceStoreDisk, AFullDiskIsMetByTruncatingTheStoresOwnLog) {
+    PreferenceStore store(path);
+    store.setString("big", std::string(50000, 'a'));
+    ASSERT_TRUE(store.flush());
+    // Once checkpointed, the value's pages are in the database file, and later versions overwrite them in
+    // place: a checkpoint on the full disk needs no new space.
+    ASSERT_TRUE(eventually([&] { return fs::file_size(path) > 50000; }));
+    OtherConnection reader(path);
+    ASSERT_EQ(reader.exec("BEGIN; SELECT count(*) FROM prefs;"), SQLITE_OK);
+    for (char c = 'b'; c < 'l'; ++c) {  // the reader keeps every version in the log
+        store.setString("big", std::string(50000, c));
+        ASSERT_TRUE(store.flush());
+    }
+    // Room for a few pages of the database, not for the next flush in the log.
+    support::FaultVfs::setFreeBytes(16 * 1024);
+    store.setInt("level", 5);
+    store.setString("notes", std::string(50000, 'n'));
+    EXPECT_FALSE(store.flush());
+    ASSERT_TRUE(eventually([&] { return store.failedCommits() >= 2; }));
+    EXPECT_TRUE(store.hasPendingWrites());
+
+    ASSERT_EQ(reader.exec("COMMIT"), SQLITE_OK);
+    ASSERT_TRUE(eventually([&] { return !store.hasPendingWrites(); }));
+    EXPECT_GT(support::FaultVfs::freeBytes(), 300 * 1024) << "the log's old versions were given back";
+    EXPECT_EQ(PreferenceStore(path).getInt("level"), 5);
+}
+
+TEST_F(PreferenceStoreFile, ALockHeldByAnotherProgramIsRiddenOutWithoutWaitingInTheFlush) {
+    LogCapture log;
+    {
+        PreferenceStore store(path);
+        store.setInt("level", 1);
+        ASSERT_TRUE(store.flush());
+        OtherConnection other(path);
+        ASSERT_EQ(other.exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+        for (int level = 2; level <= 10; ++level) {
+            store.setInt("level", level);
+            EXPECT_FALSE(store.flush()) << level;
+        }
+        EXPECT_EQ(store.getInt("level"), 10);
+        ASSERT_TRUE(eventually([&] { return store.failedCommits() >= 4; }));
+        EXPECT_EQ(log.count(path), 1) << "one line for the whole lock";
+        EXPECT_TRUE(log.contains("locked"));
+
+        ASSERT_EQ(other.exec("ROLLBACK"), SQLITE_OK);
+        ASSERT_TRUE(eventually([&] { return !store.hasPendingWrites(); }));
+        EXPECT_EQ(PreferenceStore(path).getInt("level"), 10);
+        store.setInt("level", 11);
+        EXPECT_TRUE(store.flush());
+    }
+    // Still locked when the game ends: one last try, then one line naming what is lost.
+    {
+        OtherConnection other(path);
+        PreferenceStore store(path);
+        ASSERT_EQ(other.exec("BEGIN EXCLUSIVE"), SQLITE_OK);
+        store.setInt("level", 12);
+        EXPECT_FALSE(store.flush());
+        ASSERT_TRUE(eventually([&] { return store.failedCommits() >= 2; }));
+        log.clear();
+    }
+    EXPECT_EQ(log.count("lost 1 write that could not be stored to " + path), 1);
+    EXPECT_EQ(integrityCheck(path), "ok");
+    EXPECT_EQ(PreferenceStore(path).getInt("level"), 11);
 }

@@ -146,6 +146,86 @@ TEST_F(GameConstantFile, EverySetterAndAddIsOnDiskWhenItReturns) {
     }
 }
 
+// One outcome, one commit: nothing of a batch reaches the file before the outermost batch ends, and the
+// getters see every write at once.
+TEST_F(GameConstantFile, ABatchStoresItsWritesTogetherWhenTheOutermostOneEnds) {
+    PreferenceStore store(path);
+    Prefs::use(&store);
+    GameConstant::setCurrentLevel(4);
+    {
+        GameConstant::Batch outcome;
+        GameConstant::setCurrentLevel(5);
+        GameConstant::addMoney(30);
+        {
+            GameConstant::Batch inner;
+            GameConstant::addTicket(1);
+        }
+        EXPECT_EQ(GameConstant::getCurrentLevel(), 5);
+        EXPECT_EQ(GameConstant::getTotalMoney(), 30);
+        PreferenceStore onDisk(path);
+        EXPECT_EQ(onDisk.getInt(GameConstant::KEY_CURRENT_LEVEL, 1), 4);
+        EXPECT_FALSE(onDisk.hasKey(GameConstant::KEY_MONEY));
+        EXPECT_FALSE(onDisk.hasKey(GameConstant::KEY_TICKET));
+    }
+    EXPECT_FALSE(store.hasPendingWrites());
+    PreferenceStore onDisk(path);
+    EXPECT_EQ(onDisk.getInt(GameConstant::KEY_CURRENT_LEVEL, 1), 5);
+    EXPECT_EQ(onDisk.getInt(GameConstant::KEY_MONEY, 0), 30);
+    EXPECT_EQ(onDisk.getInt(GameConstant::KEY_TICKET, 0), 1);
+
+    // A batch in which nothing asked for a flush commits nothing.
+    { GameConstant::Batch idle; store.setInt("unflushed", 1); }
+    EXPECT_TRUE(store.hasPendingWrites());
+}
+
+// Progress written by another version or by hand in another form reads as the number it spells; what
+// spells no number plays on the default with a warning, as out-of-range values do.
+TEST_F(GameConstantFile, ProgressStoredInAnotherFormReadsAsItsNumber) {
+    const struct {
+        std::string_view key;
+        const char* sql;
+        int (*get)();
+        int expected;
+        bool warns;
+    } cases[] = {
+        {GameConstant::KEY_CURRENT_LEVEL, "'25'", GameConstant::getCurrentLevel, 25, false},
+        {GameConstant::KEY_CURRENT_LEVEL, "25.0", GameConstant::getCurrentLevel, 25, false},
+        {GameConstant::KEY_CURRENT_LEVEL, "'level 25'", GameConstant::getCurrentLevel, 1, true},
+        {GameConstant::KEY_CURRENT_LEVEL, "25.5", GameConstant::getCurrentLevel, 1, true},
+        {GameConstant::KEY_MONEY, "1234.0", GameConstant::getTotalMoney, 1234, false},
+        {GameConstant::KEY_MONEY, "'1234'", GameConstant::getTotalMoney, 1234, false},
+        {GameConstant::KEY_MONEY, "1e300", GameConstant::getTotalMoney, 0, true},
+        {GameConstant::KEY_TICKET, "'3'", GameConstant::getTotalTicket, 3, false},
+        {GameConstant::KEY_EQUIPED_CHAR, "2.0", GameConstant::getEquipedCharacter, 2, false},
+        {GameConstant::KEY_SOUND, "'0'", [] { return int{GameConstant::isSoundOn()}; }, 0, false},
+        {GameConstant::KEY_SOUND, "'off'", [] { return int{GameConstant::isSoundOn()}; }, 1, true},
+        {GameConstant::KEY_CHARACTER_LIST, "3", [] { return GameConstant::countPurchasedCharacter(); }, 1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.key << " = " << c.sql);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        { PreferenceStore create(path); }
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        std::string insert = "INSERT INTO prefs VALUES ('" + std::string(c.key) + "', " + c.sql + ")";
+        EXPECT_EQ(sqlite3_exec(db, insert.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+
+        engine::LogCapture log;
+        PreferenceStore store(path);
+        Prefs::use(&store);
+        EXPECT_EQ(c.get(), c.expected);
+        EXPECT_EQ(log.count(std::string("\"") + std::string(c.key) + "\""), c.warns ? 1 : 0);
+        Prefs::use(nullptr);
+    }
+    // Once written by the game, the value has its own type again.
+    PreferenceStore store(path);
+    Prefs::use(&store);
+    GameConstant::purchaseCharacter(3);
+    EXPECT_EQ(GameConstant::getPurchasedCharacter(), "0;3;");
+}
+
 namespace {
 
 struct Progress {
