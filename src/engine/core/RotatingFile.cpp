@@ -40,7 +40,11 @@ bool RotatingFile::writeLine(std::string_view line) {
     file_.put('\n');
     file_.flush();
     if (!file_) {
+        // A write cut short (a full disk) must not leave part of a line for the next one to run on from.
+        std::uintmax_t whole = size_;
         close();
+        std::error_code ec;
+        std::filesystem::resize_file(path_, whole, ec);
         return false;
     }
     size_ += bytes;

@@ -20,7 +20,8 @@ class RotatingFile {
     const std::string& path() const { return path_; }
 
     /// Appends `line` and a newline and flushes, rotating first when the line would not fit. A line longer
-    /// than the bound gets a file of its own. False when writing failed; the file is then closed.
+    /// than the bound gets a file of its own. False when writing failed; the file is then closed, cut back to
+    /// its last whole line.
     bool writeLine(std::string_view line);
 
   private:

@@ -22,7 +22,10 @@ struct AnalyticsEvent {
 /// Each event is appended as one line `{"event":…,"param":…,"value":…,"time":…}` (time as in
 /// `AnalyticsEvent::time`) and kept in memory. Nothing leaves the machine. Past a size bound the file
 /// becomes `<path>.1` (replacing the one before) and a fresh file starts; a line is never split between
-/// them. A file that cannot be opened is reported once in the log; events are then kept in memory only.
+/// them. A file that cannot be opened is reported once in the log; events are then kept in memory only. A
+/// write that fails (a full disk) is reported once and leaves no part of its line: the file is cut back to
+/// its last whole line and every later event tries again, so logging resumes once there is room. A torn
+/// last line that an older version or a power cut left is removed when the file is opened.
 class Analytics {
   public:
     /// 1 MiB: about eleven thousand events, years of play at a few events per level.
@@ -40,6 +43,9 @@ class Analytics {
     const std::vector<AnalyticsEvent>& events() const { return events_; }
 
   private:
+    std::string path_;
+    std::uintmax_t maxBytes_ = kFileMaxBytes;
+    bool writeFailed_ = false;
     RotatingFile file_;
     std::vector<AnalyticsEvent> events_;
 };

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -55,7 +59,8 @@ TEST(Analytics, TheFileRotatesAtItsBoundWithoutTearingALine) {
     constexpr std::uintmax_t kBound = 400;
     {
         Analytics analytics(path, kBound);
-        for (int level = 1; level <= 30; ++level) analytics.logEvent("WinLevel" + std::to_string(level), "level", level);
+        for (int level = 1; level <= 30; ++level)
+            analytics.logEvent("WinLevel" + std::to_string(level), "level", level);
         EXPECT_EQ(analytics.events().size(), 30u) << "memory keeps every event";
     }
     std::vector<nlohmann::json> kept = readLines(path + ".1");
@@ -81,4 +86,67 @@ TEST(Analytics, AFileThatCannotBeOpenedIsLoggedOnceAndEventsStayInMemory) {
     EXPECT_EQ(log.count("/nonexistent-dir/analytics.jsonl"), 1);
     ASSERT_EQ(analytics.events().size(), 2u);
     EXPECT_EQ(analytics.events()[1].value, 2);
+}
+
+TEST(Analytics, ATornLastLineIsRemovedWhenTheFileIsOpenedAgain) {
+    support::TempDir dir("analytics");
+    std::string path = dir / "analytics.jsonl";
+    const std::string whole = "{\"event\":\"WinLevel1\",\"param\":\"level\",\"value\":1,\"time\":\"t\"}\n";
+    const struct {
+        const char* name;
+        std::string content;
+        size_t wholeLines;
+        bool warns;
+    } cases[] = {
+        {"torn after whole lines", whole + whole + "{\"event\":\"Win", 2, true},
+        {"nothing but a torn line", std::string(10000, 'x'), 0, true},
+        {"torn line longer than a read", whole + std::string(9000, 'x'), 1, true},
+        {"whole lines", whole + whole, 2, false},
+        {"empty", "", 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.content;
+        engine::LogCapture log;
+        Analytics(path).logEvent("Spin", "spin", 1);
+        std::vector<nlohmann::json> lines = readLines(path);  // throws on a line that does not parse
+        ASSERT_EQ(lines.size(), c.wholeLines + 1);
+        EXPECT_EQ(lines.back()["event"], "Spin");
+        EXPECT_EQ(log.count("torn line"), c.warns ? 1 : 0);
+    }
+}
+
+// A full disk, played by a file size limit in a child process: the write that does not fit leaves no part
+// of its line, it is said once, and events reach the file again once there is room.
+TEST(Analytics, AFullDiskTearsNoLineAndLoggingResumesWhenThereIsRoom) {
+    support::TempDir dir("analytics");
+    std::string path = dir / "analytics.jsonl";
+    { Analytics(path).logEvent("First", "n", 0); }
+    std::uintmax_t firstLine = fs::file_size(path);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);  // past the limit a write fails instead of killing the process
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        rlimit tight = limit;
+        tight.rlim_cur = firstLine + firstLine / 2;  // room for half a line more
+        setrlimit(RLIMIT_FSIZE, &tight);
+        engine::LogCapture log;
+        Analytics analytics(path);
+        for (int n = 1; n <= 5; ++n) analytics.logEvent("Full", "n", n);
+        setrlimit(RLIMIT_FSIZE, &limit);
+        analytics.logEvent("Room", "n", 6);
+        bool said = log.count("analytics: writing") == 1 && log.count("takes events again") == 1;
+        _exit(said && analytics.events().size() == 6 ? 0 : 3);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "one line for the failure, one for the recovery, every event in memory";
+    std::vector<nlohmann::json> lines = readLines(path);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0]["event"], "First");
+    EXPECT_EQ(lines[1]["event"], "Room");
 }
