@@ -233,7 +233,7 @@ TEST(CommandLineFailuresTest, SigintAndSigtermStopARunWithItsProgressSaved) {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         ::kill(run.pid, signal);
         int status = 0;
-        deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (::waitpid(run.pid, &status, WNOHANG) == 0) {
             if (std::chrono::steady_clock::now() > deadline) {
                 ::kill(run.pid, SIGKILL);
