@@ -141,6 +141,7 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
     std::vector<CollisionEvent> collisionEvents;
     std::vector<TriggerEvent> triggerEvents;
     size_t liveBodies = 0, liveColliders = 0;
+    PhysicsWorldObserver* observer = nullptr;
 
     explicit Impl(Vec2 gravity) : world(toB2(gravity)) {
         world.SetContactFilter(this);
@@ -783,6 +784,7 @@ float PhysicsWorld::jointAngle(JointId id) const {
 void PhysicsWorld::step(float dt) {
     impl_->collisionEvents.clear();
     if (dt > 0) {
+        if (impl_->observer) impl_->observer->beforeStep(impl_->world, dt);
         impl_->world.Step(dt, impl_->velocityIterations, impl_->positionIterations);
         impl_->enforceJointLimits();
     }
@@ -797,6 +799,7 @@ std::optional<RayHit> PhysicsWorld::raycast(Vec2 origin, Vec2 direction, float l
                                             bool hitTriggers) const {
     Vec2 dir = direction.normalized();
     if (!(length > 0) || dir.lengthSquared() == 0 || !std::isfinite(length)) return std::nullopt;
+    if (impl_->observer) impl_->observer->raycast(origin, dir, length, mask, hitTriggers);
     Impl::RayQuery q;
     q.impl = impl_.get();
     q.mask = mask;
@@ -808,6 +811,7 @@ std::optional<RayHit> PhysicsWorld::raycast(Vec2 origin, Vec2 direction, float l
 
 std::optional<ColliderId> PhysicsWorld::overlapPoint(Vec2 point, LayerMask mask, bool hitTriggers) const {
     if (!std::isfinite(point.x) || !std::isfinite(point.y)) return std::nullopt;
+    if (impl_->observer) impl_->observer->overlapPoint(point, mask, hitTriggers);
     Impl::PointQuery q;
     q.impl = impl_.get();
     q.mask = mask;
@@ -823,5 +827,14 @@ std::optional<ColliderId> PhysicsWorld::overlapPoint(Vec2 point, LayerMask mask,
 
 size_t PhysicsWorld::bodyCount() const { return impl_->liveBodies; }
 size_t PhysicsWorld::colliderCount() const { return impl_->liveColliders; }
+
+void PhysicsWorld::setObserver(PhysicsWorldObserver* observer) { impl_->observer = observer; }
+
+const ColliderDef* PhysicsWorld::definitionOf(const b2Fixture& fixture) const {
+    // Box2D 2.4 gives user data only through a non-const fixture; reading it changes nothing.
+    uintptr_t index = const_cast<b2Fixture&>(fixture).GetUserData().pointer;
+    if (index >= impl_->colliders.size() || impl_->colliders[index].fixture != &fixture) return nullptr;
+    return &impl_->colliders[index].def;
+}
 
 }  // namespace engine

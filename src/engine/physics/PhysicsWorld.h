@@ -25,6 +25,9 @@
 
 #include "engine/core/Math.h"
 
+class b2Fixture;
+class b2World;
+
 namespace engine {
 
 enum class BodyType { Static, Kinematic, Dynamic };
@@ -186,6 +189,19 @@ struct RayHit {
     float distance = 0;
 };
 
+/// Watches what a world is asked to do, so that a raw Box2D clone can replay it side by side (the benchmark
+/// that measures what this layer costs beyond Box2D). Its calls must not change the world.
+class PhysicsWorldObserver {
+  public:
+    virtual ~PhysicsWorldObserver() = default;
+    /// The Box2D world just before it is stepped by `dt` game seconds (after this step's transform syncs).
+    virtual void beforeStep(const b2World& world, float dt) = 0;
+    /// A ray cast from `origin` along the unit `direction` for `length` metres, as `PhysicsWorld::raycast`.
+    virtual void raycast(Vec2 origin, Vec2 direction, float length, LayerMask mask, bool hitTriggers) = 0;
+    /// A point test, as `PhysicsWorld::overlapPoint`.
+    virtual void overlapPoint(Vec2 point, LayerMask mask, bool hitTriggers) = 0;
+};
+
 class PhysicsWorld {
   public:
     /// An empty world with gravity in metres per second squared (a gravity that is not finite or lies beyond a
@@ -304,6 +320,13 @@ class PhysicsWorld {
     size_t bodyCount() const;
     /// See bodyCount.
     size_t colliderCount() const;
+
+    /// Tells `observer` (null: nobody) of every step and query from now on; it must outlive the world or be
+    /// replaced first.
+    void setObserver(PhysicsWorldObserver* observer);
+    /// The definition in force of the collider a fixture of the observed Box2D world stands for (its layer,
+    /// group, trigger and enabled flags); null for a fixture of another world.
+    const ColliderDef* definitionOf(const b2Fixture& fixture) const;
 
   private:
     struct Impl;
