@@ -17,7 +17,7 @@ public:
     JsonTemplate(std::string name, std::string file, Json root)
         : name_(std::move(name)), file_(std::move(file)), root_(std::move(root)) {}
     const std::string& name() const override { return name_; }
-    /// The file it was read from, as its errors name it.
+    /// The file it was read from, relative to its content root, as its errors name it.
     const std::string& file() const { return file_; }
     Entity* build(Engine& engine, Entity* parent) const override;
     /// Builds and returns the root, or null with the problems appended to `errors`. `includer` is the file
@@ -271,21 +271,23 @@ std::optional<Json> parseFile(Resources& resources, const std::string& fullPath,
 void installContentLoading(Engine& engine) {
     engine.resources().addLoader<Template>(
         {".json"}, [](const std::string& fullPath, Resources& resources) -> std::shared_ptr<Template> {
-            std::vector<ContentError> errors;
-            auto json = parseFile(resources, fullPath, errors, fullPath);
-            if (!json) {
-                for (const ContentError& e : errors) Log::error(e.text());
-                return nullptr;
-            }
-            // The template's name is its resource path: the full path minus root and extension.
+            // The template's name is its resource path: the full path minus root and extension. Its errors
+            // name the file by that path too, as the scene's do ("templates/world1/Start.json").
             std::string name = fullPath;
             for (const std::string& root : resources.roots())
                 if (name.rfind(root + "/", 0) == 0) {
                     name = name.substr(root.size() + 1);
                     break;
                 }
+            const std::string file = name;
             if (name.size() > 5) name.resize(name.size() - 5);
-            return std::make_shared<JsonTemplate>(name, fullPath, std::move(*json));
+            std::vector<ContentError> errors;
+            auto json = parseFile(resources, fullPath, errors, file);
+            if (!json) {
+                for (const ContentError& e : errors) Log::error(e.text());
+                return nullptr;
+            }
+            return std::make_shared<JsonTemplate>(name, file, std::move(*json));
         });
     engine.setSceneLoader([](Engine& e, const std::string& name) {
         auto errors = loadSceneFile(e, name);

@@ -2,13 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
+
+#include "engine/content/JsonText.h"
 
 namespace engine {
 namespace {
 
 using Json = nlohmann::json;
+
+/// A number that stays finite as a float.
+bool floatNumber(const Json& v) {
+    return v.is_number() && std::fabs(v.get<double>()) <= std::numeric_limits<float>::max();
+}
 
 // Reads one file, remembering where it is for messages.
 class Reader {
@@ -24,8 +32,8 @@ class Reader {
     float number(const Json& obj, const char* key, float fallback, const std::string& at) {
         auto it = obj.find(key);
         if (it == obj.end()) return fallback;
-        if (!it->is_number() || !std::isfinite(it->get<double>())) {
-            fail(at + "/" + key, "expected a number, found " + it->dump());
+        if (!floatNumber(*it)) {
+            fail(at + "/" + key, "expected a number within ±3.4e38, found " + jsonPreview(*it));
             return fallback;
         }
         return it->get<float>();
@@ -39,7 +47,7 @@ class Reader {
             return std::nullopt;
         }
         if (!it->is_string()) {
-            fail(at + "/" + key, "expected a string, found " + it->dump());
+            fail(at + "/" + key, "expected a string, found " + jsonPreview(*it));
             return std::nullopt;
         }
         return it->get<std::string>();
@@ -52,7 +60,7 @@ class Reader {
         bool hex = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
                    s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
         if (!hex) {
-            fail(at + "/color", "expected a colour \"#rrggbb\" or \"#rrggbbaa\", found " + it->dump());
+            fail(at + "/color", "expected a colour \"#rrggbb\" or \"#rrggbbaa\", found " + jsonPreview(*it));
             return {};
         }
         auto byte = [&](size_t i) {
@@ -70,7 +78,7 @@ class Reader {
             return c;
         }
         bool ok = it->is_array() && it->size() == 4 &&
-                  std::all_of(it->begin(), it->end(), [](const Json& v) { return v.is_number(); });
+                  std::all_of(it->begin(), it->end(), [](const Json& v) { return floatNumber(v); });
         if (ok) {
             c = {Curve::Type::Bezier, (*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(),
                  (*it)[3].get<float>()};
@@ -79,7 +87,7 @@ class Reader {
         if (!ok) {
             fail(at + "/curve",
                  "expected \"linear\", \"stepped\" or [cx1, cy1, cx2, cy2] with cx1 and cx2 in 0..1, found " +
-                     it->dump());
+                     jsonPreview(*it));
             return {};
         }
         return c;
@@ -184,7 +192,7 @@ std::optional<ShapeAttachment> readAttachment(const Json& a, const std::string& 
         bool ok = pts != a.end() && pts->is_array() && pts->size() >= 3;
         if (ok)
             for (const Json& p : *pts) {
-                if (!p.is_array() || p.size() != 2 || !p[0].is_number() || !p[1].is_number()) {
+                if (!p.is_array() || p.size() != 2 || !floatNumber(p[0]) || !floatNumber(p[1])) {
                     ok = false;
                     break;
                 }
@@ -249,7 +257,7 @@ void readIk(SkeletonData& data, const Json& list, Reader& r) {
         for (size_t k = 0; k < bones->size(); ++k) {
             int b = (*bones)[k].is_string() ? data.findBone((*bones)[k].get<std::string>()) : -1;
             if (b < 0) {
-                r.fail(at + "/bones/" + std::to_string(k), "unknown bone " + (*bones)[k].dump());
+                r.fail(at + "/bones/" + std::to_string(k), "unknown bone " + jsonPreview((*bones)[k]));
                 ok = false;
             }
             ik.bones.push_back(b);
@@ -409,11 +417,9 @@ const Animation* SkeletonData::findAnimation(std::string_view animationName) con
 std::shared_ptr<SkeletonData> SkeletonData::parse(std::string_view text, const std::string& file,
                                                   std::vector<ContentError>& errors) {
     Reader r(file, errors);
-    Json j = Json::parse(text, nullptr, false);
-    if (j.is_discarded()) {
-        r.fail("", "not valid JSON");
-        return nullptr;
-    }
+    auto parsed = parseJson(text, file, errors);
+    if (!parsed) return nullptr;
+    const Json& j = *parsed;
     if (!j.is_object()) {
         r.fail("", "expected an object with bones, slots, ik and animations");
         return nullptr;

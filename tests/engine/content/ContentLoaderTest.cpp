@@ -168,7 +168,8 @@ TEST_F(ContentTest, HostileContentIsRefusedWithFileAndPointerAndNoCrash) {
         {holder + R"("speed": Infinity}]})", "", "not valid JSON"},
         {holder + R"("speed": )" + nestedArrays(100000) + "}]}", "", "nested deeper than 256 levels"},
         {nestedEntities(20000), "", "nested deeper than 256 levels"},
-        {nestedEntities(70), "/entities/0" + repeat("/children/0", 64), "entities nested deeper than 64 levels"},
+        {nestedEntities(70), "/entities/0" + repeat("/children/0", 64),
+         "entities nested deeper than 64 levels"},
         {holder + R"("count": 2147483648}]})", "/entities/0/components/0/count",
          "expected an integer from -2147483648 to 2147483647, found 2147483648"},
         {holder + R"("count": -2147483649}]})", "/entities/0/components/0/count", "found -2147483649"},
@@ -176,7 +177,8 @@ TEST_F(ContentTest, HostileContentIsRefusedWithFileAndPointerAndNoCrash) {
         {holder + R"("speed": 1e39}]})", "/entities/0/components/0/speed",
          "expected a number within ±3.4e38, found 1e+39"},
         {holder + R"("offset": [0, -1e39]}]})", "/entities/0/components/0/offset/1", "within ±3.4e38"},
-        {holder + R"("kind": 4294967296}]})", "/entities/0/components/0/kind", "expected one of PLAIN, FANCY"},
+        {holder + R"("kind": 4294967296}]})", "/entities/0/components/0/kind",
+         "expected one of PLAIN, FANCY"},
         {holder + R"("list": [)" + nestedArrays(200) + "]}]}", "/entities/0/components/0/list/0",
          "expected a string, found an array"},
         {R"({"name": "E", "position": [1e20, 0]})", "/entities/0/position/0",
@@ -187,11 +189,10 @@ TEST_F(ContentTest, HostileContentIsRefusedWithFileAndPointerAndNoCrash) {
         {R"({"name": "E", "components": [)" + nestedArrays(200) + "]}", "/entities/0/components/0",
          "expected a component object, found [[[["},
         {R"({"template": "things/Self"})", "/entities/0",
-         "template 'things/Self' includes itself: scenes/Bad.json -> " + (root / "things/Self.json").string() +
-             " -> " + (root / "things/Self.json").string()},
+         "template 'things/Self' includes itself: scenes/Bad.json -> things/Self.json -> things/Self.json"},
         {R"({"template": "things/A"})", "/entities/0",
-         "template 'things/A' includes itself: scenes/Bad.json -> " + (root / "things/A.json").string() + " -> " +
-             (root / "things/B.json").string() + " -> " + (root / "things/A.json").string()},
+         "template 'things/A' includes itself: scenes/Bad.json -> things/A.json -> things/B.json -> "
+         "things/A.json"},
         {R"({"template": "things/T0"})", "/entities/0", "entities nested deeper than 64 levels"},
     };
     for (const Case& c : cases) {

@@ -2,11 +2,17 @@
 // its file and place.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/services/AdSdk.h"
 #include "game/flow/ContentValidator.h"
+#include "game/flow/ToolEngine.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -122,4 +128,155 @@ TEST_F(BrokenContent, EveryProblemIsNamedWithItsPlace) {
     };
     for (const char* fragment : expected)
         EXPECT_NE(all.find(fragment), std::string::npos) << fragment << "\n" << all;
+}
+
+namespace {
+
+std::string readText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeText(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+std::string deepArrays(int depth) {
+    return std::string(size_t(depth), '[') + "1" + std::string(size_t(depth), ']');
+}
+
+/// How the game itself meets the broken file.
+enum class Load { Scene, Template, Settings };
+
+}  // namespace
+
+// Each fault class of hostile content, met by both the validator and the game's loading path: each names the
+// file and the place, and neither crashes nor hangs.
+TEST(HostileContent, EveryFaultIsRefusedByTheValidatorAndTheLoaderWithItsFileAndPointer) {
+    using Edit = std::function<void(const fs::path&)>;
+    auto editJson = [](const std::string& rel, std::function<void(Json&)> edit) {
+        return [rel, edit](const fs::path& dir) {
+            Json j = Json::parse(readText(dir / rel));
+            edit(j);
+            writeText(dir / rel, j.dump(1));
+        };
+    };
+    auto editText = [](const std::string& rel, std::string from, std::string to) {
+        return [rel, from, to](const fs::path& dir) {
+            std::string text = readText(dir / rel);
+            size_t at = text.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            writeText(dir / rel, text.replace(at, from.size(), to));
+        };
+    };
+    auto place = [](const std::string& path) { return Json{{"name", "Placed"}, {"template", path}}; };
+    const std::string start = "templates/world1/Start.json", end = "templates/world1/End.json";
+    const std::string scene = "scenes/MainGame.json", mixer = "SoundManager/GameMixer.mixer.json";
+    struct Case {
+        const char* fault;
+        Edit edit;
+        std::string file, pointer, message;
+        Load load;
+    };
+    std::string deepEntity = R"({"name": "Deep"})";
+    for (int i = 0; i < 20000; ++i) deepEntity = R"({"name": "N", "children": [)" + deepEntity + "]}";
+    const Case cases[] = {
+        {"a template that includes itself",
+         editJson(start, [&](Json& j) { j["children"].push_back(place("templates/world1/Start")); }), start,
+         "/children/12/template",
+         "template 'templates/world1/Start' includes itself: " + start + " -> " + start, Load::Template},
+        {"two templates that include each other",
+         [&](const fs::path& dir) {
+             editJson(start, [&](Json& j) { j["children"].push_back(place("templates/world1/End")); })(dir);
+             editJson(end, [&](Json& j) { j["children"].push_back(place("templates/world1/Start")); })(dir);
+         },
+         start, "/children/12", start + " -> " + end + " -> " + start, Load::Template},
+        {"entities nested 20,000 deep",
+         editText(start, R"("name": "W1 Start",)", R"("name": "W1 Start", "_deep": )" + deepEntity + ","),
+         start, "", "nested deeper than 256 levels", Load::Template},
+        {"a value in 100,000 arrays",
+         editText(scene, R"("name": "GameController",)",
+                  R"("name": "GameController", "_v": )" + deepArrays(100000) + ","),
+         scene, "", "nested deeper than 256 levels", Load::Scene},
+        {"a number beyond double range", editText(start, "2.0,", "1e400,"), start, "", "number overflow",
+         Load::Template},
+        {"Infinity",
+         editText(scene, R"("name": "GameController",)", R"("name": "GameController", "x": Infinity,)"),
+         scene, "", "not valid JSON", Load::Scene},
+        {"a size Box2D cannot take",
+         editJson(start, [](Json& j) { j["children"][0]["components"][1]["size"][0] = 1e20; }), start,
+         "/children/0/components/1/size/0", "above 0 and at most 10000, found 1e+20", Load::Template},
+        {"a position Box2D cannot take",
+         editJson(scene, [](Json& j) { j["entities"][3]["position"][0] = -1e39; }), scene,
+         "/entities/3/position/0", "from -100000 to 100000, found -1e+39", Load::Scene},
+        {"velocityIterations that wrap",
+         editJson("physics.json", [](Json& j) { j["velocityIterations"] = -2147483649LL; }), "physics.json",
+         "/velocityIterations", "from 1 to 100, found -2147483649", Load::Settings},
+        {"gravity 1e308",
+         editJson("physics.json",
+                  [](Json& j) {
+                      j["gravity"] = {0, 1e308};
+                  }),
+         "physics.json", "/gravity", "within ±1000", Load::Settings},
+        {"a non-string type", editJson(scene, [](Json& j) { j["entities"][0]["components"][0]["type"] = 7; }),
+         scene, "/entities/0/components/0", "a component needs \"type\"", Load::Scene},
+        {"a non-string name", editJson(scene, [](Json& j) { j["entities"][1]["name"] = Json::array({1}); }),
+         scene, "/entities/1/name", "expected a string, found an array", Load::Scene},
+        {"a non-string id", editJson(scene, [](Json& j) { j["entities"][0]["id"] = 5; }), scene,
+         "/entities/0/id", "expected a string, found a number", Load::Scene},
+        {"ads.json of the wrong type", editJson("ads.json", [](Json& j) { j["fillProbability"] = "high"; }),
+         "ads.json", "/fillProbability", "expected a number from 0 to 1", Load::Settings},
+        {"ads.json beyond double range", editText("ads.json", "15", "1e400"), "ads.json", "", "invalid JSON",
+         Load::Settings},
+        {"a mixer volume beyond reason", editJson(mixer, [](Json& j) { j["groups"][1]["volume"] = 1e39; }),
+         mixer, "/groups/1/volume", "expected a number from 0 to 10", Load::Settings},
+        {"a truncated mixer", editText(mixer, "\"groups\"", "\"gro"), mixer, "", "not valid JSON",
+         Load::Settings},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        support::TempDir temp{"hostile-content"};
+        const fs::path dir = fs::path(temp.path()) / "content";
+        fs::copy(SLOWSHOT_CONTENT_DIR, dir, fs::copy_options::recursive);
+        c.edit(dir);
+        const std::vector<std::string> roots = {dir.string(), SLOWSHOT_GENERATED_CONTENT_DIR};
+
+        auto problems = game::ContentValidator::validate(roots);
+        bool named = std::any_of(problems.begin(), problems.end(), [&](const engine::ContentError& p) {
+            return p.file == c.file && p.pointer == c.pointer &&
+                   p.message.find(c.message) != std::string::npos;
+        });
+        EXPECT_TRUE(named) << c.file << ":" << c.pointer << ": " << c.message << "\nnot among\n"
+                           << describe(problems);
+
+        // The game's path: settings are read as the engine and the ad network start; the scene and the
+        // templates as the game loads and places them.
+        engine::LogCapture log;
+        auto eng = game::makeToolEngine({roots, 1, nullptr});
+        std::string seen;
+        switch (c.load) {
+            case Load::Scene:
+                EXPECT_FALSE(eng->loadSceneNow("MainGame"));
+                break;
+            case Load::Template:
+                EXPECT_EQ(eng->instantiate(
+                              eng->resources().load<engine::Template>(c.file.substr(0, c.file.size() - 5)),
+                              {0, 0, 0}),
+                          nullptr);
+                break;
+            case Load::Settings:
+                if (c.file == "ads.json") seen = engine::AdSdk::loadSettings((dir / c.file).string()).error;
+                if (c.file == mixer)
+                    eng->instantiate(eng->resources().load<engine::Template>("SoundManager/SoundManager"),
+                                     {0, 0, 0});
+                break;
+        }
+        for (const engine::LogLine& line : log.lines()) seen += line.text + "\n";
+        const std::string where = c.file + ":" + (c.pointer.empty() ? "/" : c.pointer);
+        const std::string adsWhere = c.file + ": " + c.pointer;
+        EXPECT_TRUE(seen.find(where) != std::string::npos || seen.find(adsWhere) != std::string::npos)
+            << where << "\nnot in\n"
+            << seen.substr(0, 4000);
+        EXPECT_NE(seen.find(c.message), std::string::npos) << c.message << "\nnot in\n"
+                                                           << seen.substr(0, 4000);
+        for (int i = 0; i < 5; ++i) eng->step(1 / 60.0);
+    }
 }
