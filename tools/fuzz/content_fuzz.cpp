@@ -470,11 +470,13 @@ void reportCurrent() {
     (void)ignored;
 }
 
+#ifndef SLOWSHOT_FUZZ_ASAN
 void onFatalSignal(int sig) {
     reportCurrent();
     std::signal(sig, SIG_DFL);
     std::raise(sig);
 }
+#endif
 
 class Runner {
   public:

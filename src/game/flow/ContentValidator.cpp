@@ -170,6 +170,7 @@ class Checker {
         checkSettings();
         for (const std::string& rel : filesUnder("templates")) append(engine::checkTemplate(eng_, rel));
         append(engine::checkTemplate(eng_, "SoundManager/SoundManager"));
+        checkSoundManager();
         for (const std::string& rel : filesUnder("skeletons")) {
             std::string text;
             readText(rel + ".json", text);
@@ -183,6 +184,21 @@ class Checker {
             for (Entity* root : std::vector<Entity*>(eng_.roots())) eng_.destroy(root);
         }
         if (!fs::exists(fs::path(dir_) / kSceneFile)) add(kSceneFile, "", "the scene MainGame is missing");
+    }
+
+    /// The sound manager builds itself from its template; a second SoundManager there would destroy the
+    /// first, and the game would run silent.
+    void checkSoundManager() {
+        const std::string file = "SoundManager/SoundManager.json";
+        auto json = readJson(file);
+        if (!json || !json->is_object()) return;  // reported by the loader
+        int managers = 0;
+        if (auto comps = json->find("components"); comps != json->end() && comps->is_array())
+            for (const Json& c : *comps) managers += c.is_object() && textOf(c, "type") == "SoundManager";
+        if (managers != 1)
+            add(file, "/components",
+                "the sound manager's template needs exactly one SoundManager on its root (holds " +
+                    std::to_string(managers) + ")");
     }
 
     /// The files the game reads outside the scene: physics, ads, the mixers and the sprite recipes, each
