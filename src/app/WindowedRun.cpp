@@ -19,6 +19,12 @@ using engine::Log;
 namespace {
 constexpr double kHeadlessFrame = 1.0 / 60.0;
 
+// The atlas baked at build time, found among the content roots (the build's generated folder); empty when
+// there is none and the recipes are painted.
+std::string bakedAtlas(engine::Engine& engine) {
+    return engine.resources().resolve("sprites", {".atlas"}).value_or("");
+}
+
 double nowSeconds() {
     return static_cast<double>(SDL_GetPerformanceCounter()) /
            static_cast<double>(SDL_GetPerformanceFrequency());
@@ -42,7 +48,7 @@ bool WindowedRun::attachWithoutWindow(engine::Engine& engine, const std::string&
     auto& render = engine.addSystem<engine::RenderSystem>();
     engine.addSystem<engine::UISystem>();
     engine.addSystem<engine::AdVideoCard>();
-    return render.loadAtlas(contentDir + "/sprites.json");
+    return render.loadAtlas(contentDir + "/sprites.json", bakedAtlas(engine));
 }
 
 bool WindowedRun::open(const WindowedRunOptions& options) {
@@ -62,7 +68,7 @@ bool WindowedRun::open(const WindowedRunOptions& options) {
     render_ = &engine_.addSystem<engine::RenderSystem>(window_.renderer());
     engine_.addSystem<engine::UISystem>();
     engine_.addSystem<engine::AdVideoCard>();
-    if (!render_->loadAtlas(options.contentDir + "/sprites.json")) return false;
+    if (!render_->loadAtlas(options.contentDir + "/sprites.json", bakedAtlas(engine_))) return false;
     if (!options.screenshotPath.empty())
         render_->requestScreenshot(options.screenshotPath, options.screenshotFrame);
     // Nobody sees a headless frame: only the one saved is drawn.

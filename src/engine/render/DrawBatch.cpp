@@ -25,6 +25,22 @@ SDL_Color toSdlColor(Color c) {
 DrawBatch::DrawBatch(SDL_Renderer* renderer, const SpriteAtlas& atlas) : renderer_(renderer), atlas_(atlas) {
     vertices_.reserve(4096);
     indices_.reserve(6144);
+    SDL_RendererInfo info;
+    software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+SDL_Texture* DrawBatch::solidTexture() const {
+    return software_ ? nullptr : atlas_.texture(atlas_.white().page);
+}
+
+bool DrawBatch::outside(const Vec2* points, size_t count, float margin) const {
+    if (count == 0) return true;
+    float x0 = points[0].x, x1 = x0, y0 = points[0].y, y1 = y0;
+    for (size_t i = 1; i < count; ++i) {
+        x0 = std::min(x0, points[i].x), x1 = std::max(x1, points[i].x);
+        y0 = std::min(y0, points[i].y), y1 = std::max(y1, points[i].y);
+    }
+    return x1 + margin < 0 || y1 + margin < 0 || x0 - margin > viewWidth_ || y0 - margin > viewHeight_;
 }
 
 void DrawBatch::use(SDL_Texture* texture) {
@@ -34,10 +50,28 @@ void DrawBatch::use(SDL_Texture* texture) {
     }
 }
 
+void DrawBatch::setBlending(bool on) {
+    if (on == blending_) return;
+    flush();
+    blending_ = on;
+}
+
 void DrawBatch::flush() {
     if (!indices_.empty()) {
+        if (!blending_) {
+            if (current_)
+                SDL_SetTextureBlendMode(current_, SDL_BLENDMODE_NONE);
+            else
+                SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        }
         SDL_RenderGeometry(renderer_, current_, vertices_.data(), static_cast<int>(vertices_.size()),
                            indices_.data(), static_cast<int>(indices_.size()));
+        if (!blending_) {
+            if (current_)
+                SDL_SetTextureBlendMode(current_, SDL_BLENDMODE_BLEND);
+            else
+                SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        }
         ++drawCalls_;
     }
     vertices_.clear();
@@ -45,6 +79,7 @@ void DrawBatch::flush() {
 }
 
 void DrawBatch::quad(SDL_Texture* texture, const Vec2 p[4], const Vec2 uv[4], SDL_Color c) {
+    if (c.a == 0 || outside(p, 4, 0)) return;
     use(texture);
     int base = static_cast<int>(vertices_.size());
     for (int i = 0; i < 4; ++i) vertices_.push_back(vertex(p[i], c, uv[i]));
@@ -129,7 +164,7 @@ void DrawBatch::rect(const Affine2& toScreen, const float r[4], Color color) {
     Vec2 p[4] = {toScreen.apply({r[0], r[1] + r[3]}), toScreen.apply({r[0] + r[2], r[1] + r[3]}),
                  toScreen.apply({r[0] + r[2], r[1]}), toScreen.apply({r[0], r[1]})};
     Vec2 uvs[4] = {uv, uv, uv, uv};
-    quad(atlas_.texture(w.page), p, uvs, toSdlColor(color));
+    quad(solidTexture(), p, uvs, toSdlColor(color));
 }
 
 void DrawBatch::polyline(const std::vector<Vec2>& pts, float width, Color color) {
@@ -138,9 +173,10 @@ void DrawBatch::polyline(const std::vector<Vec2>& pts, float width, Color color)
     p.reserve(pts.size());
     for (Vec2 q : pts)
         if (p.empty() || (q - p.back()).lengthSquared() > 1e-6f) p.push_back(q);
-    if (p.size() < 2 || width <= 0) return;
+    if (p.size() < 2 || width <= 0 || color.a <= 0 || outside(p.data(), p.size(), width * 2 + kFeather))
+        return;
     const Sprite& w = atlas_.white();
-    use(atlas_.texture(w.page));
+    use(solidTexture());
     Vec2 uv{w.u0, w.v0};
     SDL_Color solid = toSdlColor(color), clear = toSdlColor(color.withAlpha(0));
     float half = width * 0.5f;
@@ -170,9 +206,9 @@ void DrawBatch::polyline(const std::vector<Vec2>& pts, float width, Color color)
 }
 
 void DrawBatch::convex(const std::vector<Vec2>& pts, Color color) {
-    if (pts.size() < 3) return;
+    if (pts.size() < 3 || color.a <= 0 || outside(pts.data(), pts.size(), 4 * kFeather)) return;
     const Sprite& w = atlas_.white();
-    use(atlas_.texture(w.page));
+    use(solidTexture());
     Vec2 uv{w.u0, w.v0};
     SDL_Color solid = toSdlColor(color), clear = toSdlColor(color.withAlpha(0));
     float area = 0;
@@ -204,6 +240,17 @@ void DrawBatch::convex(const std::vector<Vec2>& pts, Color color) {
 }
 
 void DrawBatch::circle(Vec2 center, float radius, Color color, int segments) {
+    // From this radius in pixels the disc picture, stretched at most 4:1 down, keeps a clean edge; its rim
+    // then fades over a pixel or two like the feather of polygons.
+    constexpr float kDiscFrom = 16.0f;
+    if (radius >= kDiscFrom) {
+        const Sprite& d = atlas_.disc();
+        Vec2 p[4] = {center + Vec2{-radius, -radius}, center + Vec2{radius, -radius},
+                     center + Vec2{radius, radius}, center + Vec2{-radius, radius}};
+        Vec2 uv[4] = {{d.u0, d.v0}, {d.u1, d.v0}, {d.u1, d.v1}, {d.u0, d.v1}};
+        quad(atlas_.texture(d.page), p, uv, toSdlColor(color));
+        return;
+    }
     std::vector<Vec2> pts;
     segments = std::max(segments, 6);
     pts.reserve(static_cast<size_t>(segments));
@@ -216,9 +263,9 @@ void DrawBatch::circle(Vec2 center, float radius, Color color, int segments) {
 
 void DrawBatch::mesh(const std::vector<Vec2>& positions, const std::vector<Color>& colors,
                      const std::vector<int>& indices) {
-    if (positions.size() != colors.size()) return;
+    if (positions.size() != colors.size() || outside(positions.data(), positions.size(), 0)) return;
     const Sprite& w = atlas_.white();
-    use(atlas_.texture(w.page));
+    use(solidTexture());
     Vec2 uv{w.u0, w.v0};
     int base = static_cast<int>(vertices_.size());
     for (size_t i = 0; i < positions.size(); ++i)

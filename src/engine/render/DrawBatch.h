@@ -40,7 +40,7 @@ class DrawBatch {
     void polyline(const std::vector<Vec2>& points, float width, Color color);
     /// A filled convex polygon in screen pixels (a fan from the first point).
     void convex(const std::vector<Vec2>& points, Color color);
-    /// A filled circle in screen pixels, `segments` around.
+    /// A filled circle in screen pixels: `segments` around when small, the atlas's disc picture when large.
     void circle(Vec2 center, float radius, Color color, int segments = 32);
     /// Solid-coloured triangles in screen pixels: `positions` with one colour each, `indices` three per
     /// triangle (indices into `positions`).
@@ -52,6 +52,15 @@ class DrawBatch {
 
     /// Sends what is collected to the renderer.
     void flush();
+    /// Off: what is drawn replaces the pixels under it instead of blending over them, for opaque pictures
+    /// that cover what is behind them anyway (a sky); a renderer then need not read what it covers. Sends
+    /// what is collected first. Default on.
+    void setBlending(bool on);
+    /// The screen in pixels: geometry wholly outside it is dropped before it reaches the renderer.
+    void setViewport(int width, int height) {
+        viewWidth_ = static_cast<float>(width);
+        viewHeight_ = static_cast<float>(height);
+    }
     /// Geometry calls made since construction or the last `resetStats`.
     int drawCalls() const { return drawCalls_; }
     void resetStats() { drawCalls_ = 0; }
@@ -59,11 +68,19 @@ class DrawBatch {
 
   private:
     void use(SDL_Texture* texture);
+    /// The texture solid shapes are drawn with: the atlas page of the white sprite, or none on SDL's software
+    /// renderer, whose untextured triangles fill several times faster than textured ones.
+    SDL_Texture* solidTexture() const;
+    /// True when the box around `points`, grown by `margin` pixels, lies wholly outside the viewport.
+    bool outside(const Vec2* points, size_t count, float margin) const;
     void quad(SDL_Texture* texture, const Vec2 p[4], const Vec2 uv[4], SDL_Color c);
 
     SDL_Renderer* renderer_;
     const SpriteAtlas& atlas_;
     SDL_Texture* current_ = nullptr;
+    bool software_ = false;
+    bool blending_ = true;
+    float viewWidth_ = 1e9f, viewHeight_ = 1e9f;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     int drawCalls_ = 0;

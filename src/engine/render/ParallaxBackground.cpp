@@ -104,19 +104,35 @@ void ParallaxBackground::draw(const RenderContext& ctx) {
         ctx.batch.circle(c, sunRadius * ppu, sunColor, 48);
     }
 
+    // Each silhouette's outline in screen pixels, back to front.
     float halfWidth = cam.width() * 0.5f;
+    std::vector<std::vector<Vec2>> outlines;
+    outlines.reserve(layers.size());
     for (const ParallaxLayer& layer : layers) {
         float centreS = cam.position.x * layer.parallax;
         std::vector<Vec2> outline = layer.outline(centreS - halfWidth - 1, centreS + halfWidth + 1);
+        for (Vec2& p : outline)
+            p = {centre.x + (p.x - centreS) * ppu, centre.y - (layer.baseline + p.y) * ppu};
+        outlines.push_back(std::move(outline));
+    }
+    for (size_t l = 0; l < layers.size(); ++l) {
+        const ParallaxLayer& layer = layers[l];
+        const std::vector<Vec2>& outline = outlines[l];
+        // An opaque layer in front hides everything below the lowest point of its outline: the one behind
+        // stops there (a pixel lower, so no seam shows) instead of filling down to the screen's foot.
+        float bottom = sh;
+        if (l + 1 < layers.size() && layers[l + 1].color.a >= 1.0f && !outlines[l + 1].empty()) {
+            float deepest = 0;
+            for (Vec2 p : outlines[l + 1]) deepest = std::max(deepest, p.y);
+            bottom = std::min(sh, deepest + 1.0f);
+        }
         std::vector<Vec2> pos;
         std::vector<Color> col;
         std::vector<int> idx;
         pos.reserve(outline.size() * 3);
         col.reserve(outline.size() * 3);
         for (Vec2 p : outline) {
-            float x = centre.x + (p.x - centreS) * ppu;
-            float y = centre.y - (layer.baseline + p.y) * ppu;
-            pos.insert(pos.end(), {{x, y}, {x, sh}, {x, y - 1.0f}});
+            pos.insert(pos.end(), {p, {p.x, std::max(p.y, bottom)}, {p.x, p.y - 1.0f}});
             col.insert(col.end(), {layer.color, layer.color, layer.color.withAlpha(0)});
         }
         for (int i = 0; i + 1 < static_cast<int>(outline.size()); ++i) {

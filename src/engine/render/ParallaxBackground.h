@@ -52,6 +52,10 @@ class ParallaxBackground : public Renderable {
     std::vector<ParallaxLayer> layers;
 
     void draw(const RenderContext& ctx) override;
+    /// The sky gradient fills the view when it is on and opaque at both ends.
+    bool coversView(const SpriteAtlas&) const override {
+        return sky && skyTop.a >= 1.0f && skyBottom.a >= 1.0f;
+    }
 
     /// Registers the class and its content fields with the content loader.
 

@@ -21,8 +21,8 @@ RenderSystem::RenderSystem(SDL_Renderer* renderer) : renderer_(renderer) {
 
 RenderSystem::~RenderSystem() { atlas_.releaseTextures(); }
 
-bool RenderSystem::loadAtlas(const std::string& path) {
-    bool ok = atlas_.loadFile(path);
+bool RenderSystem::loadAtlas(const std::string& path, const std::string& baked) {
+    bool ok = atlas_.loadFile(path, baked);
     if (renderer_) ok = atlas_.upload(renderer_) && ok;
     return ok;
 }
@@ -86,12 +86,13 @@ void RenderSystem::draw(Engine& engine) {
             clear = c->backgroundColor;
             break;
         }
-    SDL_Color cc = toSdlColor(clear);
-    SDL_SetRenderDrawColor(renderer_, cc.r, cc.g, cc.b, 255);
-    SDL_RenderClear(renderer_);
     batch_->resetStats();
+    batch_->setViewport(view.screenWidth, view.screenHeight);
 
-    std::vector<Renderable*> order = renderables_;
+    std::vector<Renderable*> order;
+    order.reserve(renderables_.size());
+    for (Renderable* r : renderables_)
+        if (r->isActiveAndEnabled()) order.push_back(r);
     std::stable_sort(order.begin(), order.end(), [](const Renderable* a, const Renderable* b) {
         if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
         float za = a->entity().position().z, zb = b->entity().position().z;
@@ -99,8 +100,19 @@ void RenderSystem::draw(Engine& engine) {
         return a->sequence() < b->sequence();
     });
     RenderContext ctx{*batch_, atlas_, view, view.worldToScreen()};
-    for (Renderable* r : order)
-        if (r->isActiveAndEnabled()) r->draw(ctx);
+    // An opaque sky paints every pixel: there is nothing to clear under it, nor to blend it with.
+    size_t first = 0;
+    if (!order.empty() && order.front()->coversView(atlas_)) {
+        batch_->setBlending(false);
+        order.front()->draw(ctx);
+        batch_->setBlending(true);
+        first = 1;
+    } else {
+        SDL_Color cc = toSdlColor(clear);
+        SDL_SetRenderDrawColor(renderer_, cc.r, cc.g, cc.b, 255);
+        SDL_RenderClear(renderer_);
+    }
+    for (size_t i = first; i < order.size(); ++i) order[i]->draw(ctx);
     for (auto& [o, layer] : layers_) layer->drawLayer(engine, *batch_, view.screenWidth, view.screenHeight);
     batch_->flush();
     lastDrawCalls_ = batch_->drawCalls();

@@ -38,9 +38,11 @@ class RenderSystem : public System {
     explicit RenderSystem(SDL_Renderer* renderer = nullptr);
     ~RenderSystem() override;
 
-    /// Loads the sprite recipes and, when there is a renderer, uploads the pages. False on broken recipes
-    /// (see `atlas().errors()`); the atlas then holds only the built-in white sprite.
-    bool loadAtlas(const std::string& path);
+    /// Loads the sprite recipes at `path` and, when there is a renderer, uploads the pages. The pictures come
+    /// from the atlas baked at build time (`baked`, a file of `SpriteAtlas::bake`) when it was baked from
+    /// these very recipes, and are painted otherwise. False on broken recipes (see `atlas().errors()`); the
+    /// atlas then holds only the built-in white sprite.
+    bool loadAtlas(const std::string& path, const std::string& baked = "");
     SpriteAtlas& atlas() { return atlas_; }
     const SpriteAtlas& atlas() const { return atlas_; }
     SDL_Renderer* renderer() const { return renderer_; }

@@ -26,6 +26,8 @@ class Renderable : public Component {
 
     /// Draws this component; called once per rendered frame while active and enabled.
     virtual void draw(const RenderContext& ctx) = 0;
+    /// True when `draw` paints every pixel of the view opaquely (a sky): drawn first, it spares the clear.
+    virtual bool coversView(const SpriteAtlas&) const { return false; }
 
     void onEnable() override;
     void onDisable() override;

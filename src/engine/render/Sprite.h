@@ -21,6 +21,8 @@ struct Sprite {
     float slice[4] = {0, 0, 0, 0};
     /// Point of the picture that sits on the entity's position, 0..1 from the bottom-left corner.
     Vec2 pivot{0.5f, 0.5f};
+    /// Every pixel of the picture is fully opaque.
+    bool opaque = false;
 
     bool sliced() const { return slice[0] > 0 || slice[1] > 0 || slice[2] > 0 || slice[3] > 0; }
     Vec2 pixelSize() const { return {static_cast<float>(width), static_cast<float>(height)}; }

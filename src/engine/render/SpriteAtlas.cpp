@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -317,6 +319,51 @@ class RecipeReader {
     std::map<std::string, Color> palette_;
 };
 
+// A baked atlas starts with this and the recipes' hash; the version changes with the layout below.
+constexpr char kBakedMagic[8] = {'S', 'S', 'A', 'T', 'L', 'S', '0', '1'};
+
+uint64_t recipeHash(std::string_view text) {
+    uint64_t h = 14695981039346656037ull;  // 64-bit FNV-1a
+    for (char c : text) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+class BakedWriter {
+  public:
+    template <class T>
+    void put(T v) {
+        char b[sizeof(T)];
+        std::memcpy(b, &v, sizeof(T));
+        out.append(b, sizeof(T));
+    }
+    std::string out;
+};
+
+class BakedReader {
+  public:
+    explicit BakedReader(std::string_view in) : in_(in) {}
+    template <class T>
+    bool get(T& v) {
+        if (in_.size() - at_ < sizeof(T)) return false;
+        std::memcpy(&v, in_.data() + at_, sizeof(T));
+        at_ += sizeof(T);
+        return true;
+    }
+    bool bytes(size_t n, std::string_view& out) {
+        if (in_.size() - at_ < n) return false;
+        out = in_.substr(at_, n);
+        at_ += n;
+        return true;
+    }
+
+  private:
+    std::string_view in_;
+    size_t at_ = 0;
+};
+
 }  // namespace
 
 SpriteAtlas::SpriteAtlas() {
@@ -326,12 +373,17 @@ SpriteAtlas::SpriteAtlas() {
 
 SpriteAtlas::~SpriteAtlas() { releaseTextures(); }
 
-bool SpriteAtlas::loadFile(const std::string& path) {
+bool SpriteAtlas::loadFile(const std::string& path, const std::string& baked) {
     std::string text;
     if (!readFileThroughSdl(path, text)) {
         errors_ = {path + ": cannot be read (" + SDL_GetError() + ")"};
         Log::error(errors_.front());
         return false;
+    }
+    if (!baked.empty()) {
+        std::string pictures;
+        if (readFileThroughSdl(baked, pictures) && loadBaked(pictures, text)) return true;
+        Log::info("sprite atlas: " + baked + " is missing or was baked from other recipes; painting");
     }
     return loadText(text, path);
 }
@@ -357,8 +409,8 @@ bool SpriteAtlas::loadText(std::string_view text, const std::string& source) {
         };
         std::vector<Job> jobs;
         for (const auto& [name, recipe] : root["sprites"].items()) {
-            if (name == kWhite) {
-                reader.fail("/sprites/" + name, "this name is reserved for the built-in white sprite");
+            if (isBuiltIn(name)) {
+                reader.fail("/sprites/" + name, "this name is reserved for a built-in sprite");
                 continue;
             }
             jobs.push_back({name, &recipe, {}, {}, false, {}});
@@ -401,6 +453,20 @@ void SpriteAtlas::pack(std::vector<std::pair<Sprite, Image>>& painted) {
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) whiteImage.setPixel(x, y, {1, 1, 1, 1});
     painted.emplace_back(std::move(white), std::move(whiteImage));
+    // A white disc whose rim fades over one pixel of its own size, like the feather of drawn shapes.
+    Sprite disc;
+    disc.name = std::string(kDisc);
+    disc.width = disc.height = 2 * kDiscRadius;
+    Image discImage(disc.width, disc.height);
+    for (int y = 0; y < disc.height; ++y)
+        for (int x = 0; x < disc.width; ++x) {
+            float dx = static_cast<float>(x) + 0.5f - kDiscRadius,
+                  dy = static_cast<float>(y) + 0.5f - kDiscRadius;
+            float coverage =
+                std::clamp(static_cast<float>(kDiscRadius) - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+            discImage.setPixel(x, y, {1, 1, 1, coverage});
+        }
+    painted.emplace_back(std::move(disc), std::move(discImage));
 
     // Tallest first onto shelves: simple, and the pictures are few enough that the waste does not matter.
     std::vector<size_t> order(painted.size());
@@ -438,6 +504,9 @@ void SpriteAtlas::pack(std::vector<std::pair<Sprite, Image>>& painted) {
         pages_.emplace_back(kPageSize, height);
     }
     for (auto& [sprite, image] : painted) {
+        const std::vector<uint8_t>& px = image.bytes();
+        sprite.opaque = true;
+        for (size_t i = 3; i < px.size() && sprite.opaque; i += 4) sprite.opaque = px[i] == 255;
         // Transparent pixels take their covered neighbours' colour (no dark fringes when filtered), and the
         // padding repeats the picture's edge (no fading edge when it is stretched far, like a sky).
         image.bleedEdges(kPadding);
@@ -461,12 +530,91 @@ void SpriteAtlas::pack(std::vector<std::pair<Sprite, Image>>& painted) {
     }
 }
 
+std::string SpriteAtlas::bake(std::string_view recipeText) const {
+    BakedWriter w;
+    w.out.append(kBakedMagic, sizeof kBakedMagic);
+    w.put(recipeHash(recipeText));
+    w.put(static_cast<uint32_t>(pages_.size()));
+    for (const Image& page : pages_) {
+        w.put(static_cast<int32_t>(page.width()));
+        w.put(static_cast<int32_t>(page.height()));
+    }
+    w.put(static_cast<uint32_t>(sprites_.size()));
+    for (const auto& [name, s] : sprites_) {
+        w.put(static_cast<uint32_t>(name.size()));
+        w.out += name;
+        for (int v : {s.page, s.x, s.y, s.width, s.height}) w.put(static_cast<int32_t>(v));
+        for (float v :
+             {s.u0, s.v0, s.u1, s.v1, s.slice[0], s.slice[1], s.slice[2], s.slice[3], s.pivot.x, s.pivot.y})
+            w.put(v);
+        w.put(static_cast<uint8_t>(s.opaque));
+    }
+    for (const Image& page : pages_)
+        w.out.append(reinterpret_cast<const char*>(page.bytes().data()), page.bytes().size());
+    return std::move(w.out);
+}
+
+bool SpriteAtlas::loadBaked(std::string_view baked, std::string_view recipeText) {
+    BakedReader r(baked);
+    std::string_view magic;
+    uint64_t hash = 0;
+    uint32_t pageCount = 0, spriteCount = 0;
+    if (!r.bytes(sizeof kBakedMagic, magic) || magic != std::string_view(kBakedMagic, sizeof kBakedMagic) ||
+        !r.get(hash) || hash != recipeHash(recipeText) || !r.get(pageCount) || pageCount > 64)
+        return false;
+    std::vector<std::pair<int32_t, int32_t>> sizes(pageCount);
+    for (auto& [w, h] : sizes)
+        if (!r.get(w) || !r.get(h) || w < 1 || h < 1 || w > kPageSize || h > kPageSize) return false;
+    if (!r.get(spriteCount)) return false;
+    std::map<std::string, Sprite, std::less<>> sprites;
+    for (uint32_t i = 0; i < spriteCount; ++i) {
+        uint32_t length = 0;
+        std::string_view name;
+        Sprite s;
+        int32_t ints[5];
+        float floats[10];
+        uint8_t opaque = 0;
+        if (!r.get(length) || !r.bytes(length, name)) return false;
+        for (int32_t& v : ints)
+            if (!r.get(v)) return false;
+        for (float& v : floats)
+            if (!r.get(v)) return false;
+        if (!r.get(opaque)) return false;
+        s.name = std::string(name);
+        s.page = ints[0], s.x = ints[1], s.y = ints[2], s.width = ints[3], s.height = ints[4];
+        if (s.page < 0 || s.page >= static_cast<int>(pageCount)) return false;
+        auto [pw, ph] = sizes[static_cast<size_t>(s.page)];
+        if (s.x < 0 || s.y < 0 || s.width < 1 || s.height < 1 || s.x + s.width > pw || s.y + s.height > ph)
+            return false;
+        s.u0 = floats[0], s.v0 = floats[1], s.u1 = floats[2], s.v1 = floats[3];
+        std::copy(floats + 4, floats + 8, s.slice);
+        s.pivot = {floats[8], floats[9]};
+        s.opaque = opaque != 0;
+        sprites[s.name] = std::move(s);
+    }
+    if (sprites.find(kWhite) == sprites.end() || sprites.find(kDisc) == sprites.end()) return false;
+    std::vector<Image> pages;
+    for (auto [w, h] : sizes) {
+        std::string_view pixels;
+        if (!r.bytes(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, pixels)) return false;
+        Image& page = pages.emplace_back(w, h);
+        std::memcpy(page.bytes().data(), pixels.data(), pixels.size());
+    }
+    releaseTextures();
+    sprites_ = std::move(sprites);
+    pages_ = std::move(pages);
+    errors_.clear();
+    return true;
+}
+
 const Sprite* SpriteAtlas::find(std::string_view name) const {
     auto it = sprites_.find(name);
     return it == sprites_.end() ? nullptr : &it->second;
 }
 
 const Sprite& SpriteAtlas::white() const { return sprites_.find(kWhite)->second; }
+
+const Sprite& SpriteAtlas::disc() const { return sprites_.find(kDisc)->second; }
 
 std::vector<std::string> SpriteAtlas::names() const {
     std::vector<std::string> out;

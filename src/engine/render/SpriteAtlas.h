@@ -22,18 +22,33 @@ class SpriteAtlas {
     static constexpr int kPageSize = 2048;
     /// Name of the built-in opaque white sprite that solid shapes and lines are drawn with.
     static constexpr std::string_view kWhite = "white";
+    /// Name of the built-in white disc with a soft rim that large circles are drawn with: one quad instead of
+    /// a fan of slivers, which a software rasterizer fills box by box.
+    static constexpr std::string_view kDisc = "disc";
+    /// Radius of the built-in disc in pixels.
+    static constexpr int kDiscRadius = 64;
+    /// True for the names of the built-in sprites, which no recipe may take.
+    static bool isBuiltIn(std::string_view name) { return name == kWhite || name == kDisc; }
 
     SpriteAtlas();
     ~SpriteAtlas();
     SpriteAtlas(const SpriteAtlas&) = delete;
     SpriteAtlas& operator=(const SpriteAtlas&) = delete;
 
-    /// Reads the recipe file at `path` (read through SDL) and paints and packs every sprite. On malformed
+    /// Reads the recipe file at `path` (read through SDL) and paints and packs every sprite, or takes the
+    /// pictures from the file `baked` (of `bake`) when it was baked from these very recipes. On malformed
     /// recipes nothing of the file is kept, every problem is listed in `errors()` with the file, the JSON
     /// pointer and what was expected, and false is returned.
-    bool loadFile(const std::string& path);
+    bool loadFile(const std::string& path, const std::string& baked = "");
     /// Same as `loadFile` for recipe text; `source` names it in error messages.
     bool loadText(std::string_view text, const std::string& source);
+    /// The atlas as one block of bytes (the sprite table, then every page's pixels) for `loadBaked`, stamped
+    /// with `recipeText`, the recipes it was painted from.
+    std::string bake(std::string_view recipeText) const;
+    /// Takes the sprites and pages of `baked` (from `bake`) instead of painting them: one read and a copy.
+    /// False, keeping the atlas as it was, when the block is malformed or was baked from other recipes than
+    /// `recipeText`; the caller then paints (`loadText`).
+    bool loadBaked(std::string_view baked, std::string_view recipeText);
     /// Problems found by the last load.
     const std::vector<std::string>& errors() const { return errors_; }
 
@@ -41,7 +56,9 @@ class SpriteAtlas {
     const Sprite* find(std::string_view name) const;
     /// The built-in white sprite (always present).
     const Sprite& white() const;
-    /// Every sprite name, sorted, the built-in white included.
+    /// The built-in disc (always present).
+    const Sprite& disc() const;
+    /// Every sprite name, sorted, the built-in ones included.
     std::vector<std::string> names() const;
     int pageCount() const { return static_cast<int>(pages_.size()); }
     /// CPU copy of a page (straight alpha).

@@ -38,6 +38,11 @@ void SpriteRenderer::draw(const RenderContext& ctx) {
     ctx.batch.sprite(*s, ctx.worldToScreen * entity().localToWorld(), r, color, {}, borderScale);
 }
 
+bool SpriteRenderer::coversView(const SpriteAtlas& atlas) const {
+    const Sprite* s = fillView ? atlas.find(sprite) : nullptr;
+    return s && s->opaque && color.a >= 1.0f;
+}
+
 void SpriteRenderer::registerType() {
     TypeBuilder<SpriteRenderer>("SpriteRenderer")
         .field("sprite", &SpriteRenderer::sprite)

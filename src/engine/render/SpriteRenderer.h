@@ -28,6 +28,8 @@ class SpriteRenderer : public Renderable {
     Vec2 drawSize(const SpriteAtlas& atlas) const;
 
     void draw(const RenderContext& ctx) override;
+    /// An opaque picture filling the view, untinted by any transparency.
+    bool coversView(const SpriteAtlas& atlas) const override;
 
     /// Registers the class and its content fields with the content loader.
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -98,9 +99,44 @@ TEST(SpriteAtlasTest, BrokenRecipesListEveryProblemWithItsPlace) {
             EXPECT_TRUE(found) << "missing \"" << e << "\" for " << c.json;
             EXPECT_TRUE(log.contains(e));
         }
-        // Nothing of a broken file is kept; the built-in white sprite still is.
-        EXPECT_EQ(atlas.names(), std::vector<std::string>{"white"});
+        // Nothing of a broken file is kept; the built-in sprites still are.
+        EXPECT_EQ(atlas.names(), (std::vector<std::string>{"disc", "white"}));
     }
+}
+
+TEST(SpriteAtlasTest, ABakedAtlasIsThePaintedOneAndOnlyForItsOwnRecipes) {
+    const std::string recipes = R"({"sprites": {
+        "sky": {"size": [4, 32], "layers": [{"shape": "rect", "rect": [0, 0, 4, 32], "fill": ["#112233", "#445566"]}]},
+        "dot": {"size": [9, 9], "pivot": [0.5, 0], "slice": [1, 2, 3, 4],
+                "layers": [{"shape": "circle", "center": [4.5, 4.5], "radius": 4, "fill": "#ff8000"}]}}})";
+    SpriteAtlas painted;
+    ASSERT_TRUE(painted.loadText(recipes, "inline"));
+    const std::string baked = painted.bake(recipes);
+
+    SpriteAtlas loaded;
+    ASSERT_TRUE(loaded.loadBaked(baked, recipes));
+    ASSERT_EQ(loaded.names(), painted.names());
+    for (const std::string& name : painted.names()) {
+        const Sprite &a = *painted.find(name), &b = *loaded.find(name);
+        EXPECT_EQ(std::tie(a.page, a.x, a.y, a.width, a.height, a.u0, a.v0, a.u1, a.v1, a.opaque),
+                  std::tie(b.page, b.x, b.y, b.width, b.height, b.u0, b.v0, b.u1, b.v1, b.opaque))
+            << name;
+        EXPECT_EQ(std::vector<float>(a.slice, a.slice + 4), std::vector<float>(b.slice, b.slice + 4)) << name;
+        EXPECT_EQ(a.pivot.y, b.pivot.y) << name;
+    }
+    ASSERT_EQ(loaded.pageCount(), painted.pageCount());
+    EXPECT_EQ(loaded.page(0).bytes(), painted.page(0).bytes());
+    EXPECT_TRUE(loaded.find("sky")->opaque);
+    EXPECT_FALSE(loaded.find("dot")->opaque);
+
+    // Other recipes, or a block cut short anywhere, leave the atlas as it was (and the caller paints).
+    SpriteAtlas other;
+    std::string changed = recipes;
+    changed.replace(changed.find("#ff8000"), 7, "#ff8001");
+    EXPECT_FALSE(other.loadBaked(baked, changed));
+    for (size_t cut : {size_t{0}, size_t{7}, size_t{30}, baked.size() / 2, baked.size() - 1})
+        EXPECT_FALSE(other.loadBaked(std::string_view(baked).substr(0, cut), recipes)) << cut;
+    EXPECT_EQ(other.names(), (std::vector<std::string>{"disc", "white"}));
 }
 
 TEST(SpriteAtlasTest, AMissingFileIsReported) {

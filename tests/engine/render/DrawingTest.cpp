@@ -98,15 +98,21 @@ TEST(DrawBatchTest, NineSlicedSpritesKeepTheirBorders) {
 }
 
 TEST(DrawBatchTest, ConsecutiveDrawsFromOneTextureAreOneCall) {
+    // SDL's software renderer fills untextured triangles far faster, so there solid shapes go without the
+    // atlas (on the accelerated renderers they share its page with the sprites and batch with them).
     Canvas canvas(kSolid);
     for (int i = 0; i < 400; ++i) {
         float r[4] = {static_cast<float>(i % 60), static_cast<float>(i / 10), 4, 4};
         canvas.batch->sprite(*canvas.atlas.find("solid"), canvas.toScreen, r, {1, 0, 0, 1});
+    }
+    for (int i = 0; i < 400; ++i) {
+        float r[4] = {static_cast<float>(i % 60), static_cast<float>(i / 10), 4, 4};
         canvas.batch->rect(canvas.toScreen, r, {0, 1, 0, 0.5f});
     }
     canvas.batch->polyline({{0, 0}, {30, 30}, {60, 0}}, 3, {1, 1, 1, 1});
     canvas.batch->flush();
-    EXPECT_EQ(canvas.batch->drawCalls(), 1);
+    EXPECT_EQ(canvas.batch->drawCalls(), 2);
+    canvas.batch->resetStats();
     SDL_Texture* other =
         SDL_CreateTexture(canvas.renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, 2, 2);
     Vec2 q[4] = {{0, 0}, {2, 0}, {2, 2}, {0, 2}};
@@ -114,8 +120,39 @@ TEST(DrawBatchTest, ConsecutiveDrawsFromOneTextureAreOneCall) {
     float r[4] = {0, 0, 4, 4};
     canvas.batch->rect(canvas.toScreen, r, {1, 1, 1, 1});
     canvas.batch->flush();
-    EXPECT_EQ(canvas.batch->drawCalls(), 3);
+    EXPECT_EQ(canvas.batch->drawCalls(), 2);
     SDL_DestroyTexture(other);
+}
+
+TEST(DrawBatchTest, WhatLiesOffScreenOrIsFullyTransparentNeverReachesTheRenderer) {
+    Canvas canvas(kSolid);
+    canvas.batch->setViewport(64, 64);
+    float far[4] = {100, 10, 8, 8};
+    canvas.batch->sprite(*canvas.atlas.find("solid"), canvas.toScreen, far, {1, 0, 0, 1});
+    canvas.batch->convex({{-40, 5}, {-20, 5}, {-30, 30}}, {1, 1, 1, 1});
+    canvas.batch->circle({32, 200}, 30, {1, 1, 1, 1});
+    canvas.batch->polyline({{0, -50}, {64, -50}}, 4, {1, 1, 1, 1});
+    float near[4] = {10, 10, 8, 8};
+    canvas.batch->rect(canvas.toScreen, near, {1, 1, 1, 0});
+    canvas.batch->flush();
+    EXPECT_EQ(canvas.batch->drawCalls(), 0);
+    EXPECT_FALSE(canvas.lit(14, 50));
+    // A shape reaching in by a corner is drawn.
+    canvas.batch->convex({{-10, 10}, {20, 10}, {-10, 40}}, {1, 1, 1, 1});
+    EXPECT_TRUE(canvas.lit(2, 14));
+    EXPECT_EQ(canvas.batch->drawCalls(), 1);
+}
+
+TEST(DrawBatchTest, LargeCirclesAreTheDiscPictureAndStayRound) {
+    Canvas canvas;
+    canvas.batch->circle({32, 32}, 24, {1, 1, 1, 1});
+    EXPECT_TRUE(canvas.lit(32, 32));
+    EXPECT_TRUE(canvas.lit(32 + 22, 32));
+    EXPECT_TRUE(canvas.lit(32, 32 - 22));
+    EXPECT_FALSE(canvas.lit(32 + 26, 32));
+    // The corners of its square stay clear.
+    EXPECT_FALSE(canvas.lit(32 + 19, 32 + 19));
+    EXPECT_FALSE(canvas.lit(32 - 19, 32 - 19));
 }
 
 TEST(DrawBatchTest, PolylinesCoverTheirPathAtTheirWidth) {

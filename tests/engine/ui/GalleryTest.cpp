@@ -116,7 +116,7 @@ TEST(GalleryAtlasTest, ShowsEverySpriteOfTheAtlas) {
     std::set<std::string> shown;
     for (SpriteWidget* w : sheet->getAllInChildren<SpriteWidget>()) shown.insert(w->sprite);
     for (const std::string& name : g.render->atlas().names()) {
-        if (name == SpriteAtlas::kWhite) continue;
+        if (SpriteAtlas::isBuiltIn(name)) continue;
         EXPECT_TRUE(shown.count(name)) << name << " is missing from gallery/Atlas";
     }
     for (const LogLine& line : log.lines()) EXPECT_NE(line.level, LogLevel::Error) << line.text;
