@@ -15,16 +15,37 @@
 namespace engine {
 namespace {
 
+// Clips longer than this (about six seconds of stereo, a music track) are decoded when first played, and then
+// on the device's worker: their headers alone give their length. The effects are far shorter.
+constexpr size_t kDecodeLateFrom = 1u << 20;
+// Enough of a WAV file to reach its data chunk, past the format and any list of tags before it.
+constexpr size_t kWavHeadBytes = 4096;
+
 void addLoaders(Resources& resources) {
     resources.addLoader<AudioClip>(
         {".wav"}, [](const std::string& fullPath, Resources& r) -> std::shared_ptr<AudioClip> {
-            auto bytes = r.readFile(fullPath);
-            if (!bytes) {
+            auto head = r.readFileHead(fullPath, kWavHeadBytes);
+            if (!head) {
                 Log::error("audio clip " + fullPath + ": cannot read the file");
                 return nullptr;
             }
-            std::string error;
-            auto clip = AudioClip::fromWav(*bytes, std::filesystem::path(fullPath).stem().string(), error);
+            std::string error, name = std::filesystem::path(fullPath).stem().string();
+            std::shared_ptr<AudioClip> clip;
+            if (head->second > kDecodeLateFrom) {
+                clip = AudioClip::fromWavHead(
+                    head->first, head->second, std::move(name),
+                    [reader = r.reader(), fullPath] { return reader(fullPath); }, error);
+            } else {
+                std::optional<std::string> bytes;
+                if (head->second <= head->first.size())
+                    bytes = std::move(head->first);
+                else
+                    bytes = r.readFile(fullPath);
+                if (bytes)
+                    clip = AudioClip::fromWav(*bytes, std::move(name), error);
+                else
+                    error = "cannot read the file";
+            }
             if (!clip) Log::error("audio clip " + fullPath + ": " + error);
             return clip;
         });
@@ -172,6 +193,7 @@ void Audio::endFrame(Engine&) {
             c.paused = paused;
         }
     }
+    backend_->update();
 }
 
 void Audio::applicationPause(Engine&, bool paused) { backend_->setOutputSuspended(paused); }

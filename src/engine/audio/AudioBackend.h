@@ -32,6 +32,9 @@ class AudioBackend {
     virtual void setPaused(int channel, bool paused) = 0;
     /// Suspends (true) or resumes the whole output, while the application is in the background.
     virtual void setOutputSuspended(bool suspended) = 0;
+    /// Called at the end of every frame, after that frame's commands: a backend that readies clips on a
+    /// worker starts those that are ready here.
+    virtual void update() {}
 };
 
 }  // namespace engine

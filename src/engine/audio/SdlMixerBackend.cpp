@@ -18,6 +18,15 @@ namespace {
 constexpr int kDeviceRate = 44100;
 /// Frames per device buffer: about 23 ms at 44.1 kHz, short enough that a shot is heard with its frame.
 constexpr int kDeviceBufferFrames = 1024;
+/// Clips longer than this many frames (two seconds at the device rate) are readied on a worker; shorter ones
+/// convert within a fraction of a millisecond.
+constexpr size_t kPrepareOnWorkerFrom = 2 * 44100;
+/// A page has no threads to spare (the web build has none): there everything is readied at once.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kWorkers = false;
+#else
+constexpr bool kWorkers = true;
+#endif
 /// The mix is summed in float, where SDL_mixer does not clamp, so that the master bus sees the true peaks;
 /// a 16-bit mix would already be clipped at every channel added before the bus could do anything.
 constexpr Uint16 kMixFormat = AUDIO_F32SYS;
@@ -73,6 +82,9 @@ SdlMixerBackend::SdlMixerBackend(int rate, unsigned short format, int channels)
       bus_(std::make_unique<MasterBus>(rate, channels)) {}
 
 SdlMixerBackend::~SdlMixerBackend() {
+    for (Channel& c : channels_)
+        if (c.preparing) abandoned_.push_back(std::move(c.preparing));
+    for (auto& p : abandoned_) p->worker.join();
     Mix_HaltChannel(-1);
     // Taken under the device's lock: once it returns, the audio thread no longer reaches the bus.
     Mix_SetPostMix(nullptr, nullptr);
@@ -86,13 +98,15 @@ void SdlMixerBackend::release(Channel& c) {
     c.chunk = nullptr;
     c.pcm.clear();
     c.clip.reset();
+    if (c.preparing) abandoned_.push_back(std::move(c.preparing));
 }
 
-bool SdlMixerBackend::convert(const AudioClip& clip, std::vector<unsigned char>& out) const {
+bool SdlMixerBackend::convert(const AudioClip& clip, int rate, unsigned short format, int channels,
+                              std::vector<unsigned char>& out) {
     const size_t bytes = clip.samples().size() * sizeof(int16_t);
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(clip.channels()), clip.sampleRate(), format_,
-                          static_cast<Uint8>(deviceChannels_), rate_) < 0)
+    if (SDL_BuildAudioCVT(&cvt, AUDIO_S16SYS, static_cast<Uint8>(clip.channels()), clip.sampleRate(), format,
+                          static_cast<Uint8>(channels), rate) < 0)
         return false;
     out.resize(std::max<size_t>(bytes, bytes * static_cast<size_t>(std::max(cvt.len_mult, 1))));
     std::memcpy(out.data(), clip.samples().data(), bytes);
@@ -113,19 +127,66 @@ void SdlMixerBackend::start(int channel, std::shared_ptr<const AudioClip> clip, 
     Channel& c = channels_[static_cast<size_t>(channel)];
     Mix_HaltChannel(channel);
     release(c);
-    if (!convert(*clip, c.pcm) || c.pcm.empty()) return;
+    c.clip = std::move(clip);
+    c.offsetSeconds = offsetSeconds;
+    c.loop = loop;
+    c.paused = false;
+    if (!kWorkers || (c.clip->decoded() && c.clip->frameCount() < kPrepareOnWorkerFrom)) {
+        if (convert(*c.clip, rate_, format_, deviceChannels_, c.pcm)) play(channel, c);
+        return;
+    }
+    auto prep = std::make_unique<Preparation>();
+    Preparation* p = prep.get();
+    p->worker = std::thread([p, clip = c.clip, rate = rate_, format = format_, channels = deviceChannels_] {
+        p->ok = convert(*clip, rate, format, channels, p->pcm);
+        p->done.store(true, std::memory_order_release);
+    });
+    c.preparing = std::move(prep);
+    c.runningSince = SDL_GetPerformanceCounter();
+}
+
+double SdlMixerBackend::runningFor(const Channel& c) {
+    if (c.runningSince == 0) return 0;
+    return static_cast<double>(SDL_GetPerformanceCounter() - c.runningSince) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+void SdlMixerBackend::play(int index, Channel& c) {
+    if (c.pcm.empty()) return;
     const size_t frameBytes = static_cast<size_t>(SDL_AUDIO_BITSIZE(format_) / 8 * deviceChannels_);
     const size_t frames = c.pcm.size() / frameBytes;
-    size_t offsetFrames = std::min(frames - 1, static_cast<size_t>(std::max(0.0, offsetSeconds) * rate_));
+    double offset = c.offsetSeconds;
+    if (c.loop && c.clip->length() > 0) offset = std::fmod(offset, c.clip->length());
+    if (!c.loop && offset >= c.clip->length()) return;  // over while it was readied
+    size_t offsetFrames = std::min(frames - 1, static_cast<size_t>(std::max(0.0, offset) * rate_));
     size_t offsetBytes = offsetFrames * frameBytes;
-    if (loop && offsetBytes > 0) {
+    if (c.loop && offsetBytes > 0) {
         // SDL_mixer loops a chunk from its first byte: start the rotated loop at the offset instead.
         std::rotate(c.pcm.begin(), c.pcm.begin() + static_cast<std::ptrdiff_t>(offsetBytes), c.pcm.end());
         offsetBytes = 0;
     }
-    c.clip = std::move(clip);
     c.chunk = Mix_QuickLoad_RAW(c.pcm.data() + offsetBytes, static_cast<Uint32>(c.pcm.size() - offsetBytes));
-    if (c.chunk) Mix_PlayChannel(channel, c.chunk, loop ? -1 : 0);
+    if (!c.chunk) return;
+    Mix_PlayChannel(index, c.chunk, c.loop ? -1 : 0);
+    if (c.paused) Mix_Pause(index);
+}
+
+void SdlMixerBackend::update() {
+    for (size_t i = 0; i < channels_.size(); ++i) {
+        Channel& c = channels_[i];
+        if (!c.preparing || !c.preparing->done.load(std::memory_order_acquire)) continue;
+        c.preparing->worker.join();
+        bool ok = c.preparing->ok;
+        c.pcm = std::move(c.preparing->pcm);
+        c.preparing.reset();
+        c.offsetSeconds += runningFor(c);
+        if (ok) play(static_cast<int>(i), c);
+    }
+    std::erase_if(abandoned_, [](std::unique_ptr<Preparation>& p) {
+        if (!p->done.load(std::memory_order_acquire)) return false;
+        p->worker.join();
+        return true;
+    });
 }
 
 void SdlMixerBackend::stop(int channel) {
@@ -140,6 +201,14 @@ void SdlMixerBackend::setGain(int channel, float gain) {
 }
 
 void SdlMixerBackend::setPaused(int channel, bool paused) {
+    if (channel >= 0 && channel < static_cast<int>(channels_.size())) {
+        Channel& c = channels_[static_cast<size_t>(channel)];
+        if (c.preparing && paused != c.paused) {
+            c.offsetSeconds += runningFor(c);
+            c.runningSince = paused ? 0 : SDL_GetPerformanceCounter();
+        }
+        c.paused = paused;
+    }
     if (paused)
         Mix_Pause(channel);
     else

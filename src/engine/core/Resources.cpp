@@ -1,5 +1,6 @@
 #include "engine/core/Resources.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,6 +17,26 @@ Resources::Resources() {
         s << in.rdbuf();
         return s.str();
     };
+}
+
+std::optional<std::pair<std::string, size_t>> Resources::readFileHead(const std::string& fullPath,
+                                                                       size_t maxBytes) const {
+    if (ownReader_) {
+        auto whole = reader_(fullPath);
+        if (!whole) return std::nullopt;
+        size_t size = whole->size();
+        whole->resize(std::min(size, maxBytes));
+        return std::make_pair(std::move(*whole), size);
+    }
+    std::ifstream in(fullPath, std::ios::binary | std::ios::ate);
+    if (!in) return std::nullopt;
+    auto end = in.tellg();
+    if (end < 0) return std::nullopt;
+    auto size = static_cast<size_t>(end);
+    std::string head(std::min(size, maxBytes), '\0');
+    in.seekg(0);
+    if (!in.read(head.data(), static_cast<std::streamsize>(head.size()))) return std::nullopt;
+    return std::make_pair(std::move(head), size);
 }
 
 bool Resources::isSafePath(std::string_view path) {

@@ -39,7 +39,10 @@ public:
     void setRoots(std::vector<std::string> roots) { roots_ = std::move(roots); }
     const std::vector<std::string>& roots() const { return roots_; }
     /// How files are read (the app reads through SDL so that packaged files work on phones).
-    void setReader(Reader reader) { reader_ = std::move(reader); }
+    void setReader(Reader reader) {
+        reader_ = std::move(reader);
+        ownReader_ = true;
+    }
 
     /// True for a relative path with no "..", no empty, "." or absolute parts and no backslash.
     static bool isSafePath(std::string_view path);
@@ -49,6 +52,12 @@ public:
     std::optional<std::string> readText(std::string_view path) const;
     /// Contents of a file by full path through the reader.
     std::optional<std::string> readFile(const std::string& fullPath) const { return reader_(fullPath); }
+    /// The first `maxBytes` of a file by full path and the size of the whole file; nothing when it cannot
+    /// be read. Reads only the head unless the application set a reader of its own.
+    std::optional<std::pair<std::string, size_t>> readFileHead(const std::string& fullPath, size_t maxBytes) const;
+    /// The reader, to read a file later on another thread: it must then be safe to call there (the default
+    /// one is).
+    const Reader& reader() const { return reader_; }
 
     /// Teaches the resources to load T from files with these extensions. `load` gets the full path and
     /// returns null (after logging why) on a broken file.
@@ -79,6 +88,7 @@ private:
 
     std::vector<std::string> roots_;
     Reader reader_;
+    bool ownReader_ = false;  // set by setReader: files are then read whole
     std::map<std::type_index, Loader> loaders_;
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> cache_;
     std::vector<Pending> pending_;
