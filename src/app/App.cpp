@@ -13,6 +13,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/prefs/DataFolderLock.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/services/Services.h"
 #include "engine/services/ServicesSystem.h"
@@ -70,6 +71,12 @@ bool App::openDataFolder() {
         if (ec && problem == "it does not exist") problem = "cannot make it: " + ec.message();
         Log::error("cannot use data folder '" + dataDir_ + "': " + problem +
                    " (choose another with --data-dir DIR)");
+        return false;
+    }
+    // A second copy on the same folder would overwrite this one's progress with its own at every save.
+    folderLock_ = std::make_unique<engine::DataFolderLock>();
+    if (std::string error; !folderLock_->acquire(dataDir_, error)) {
+        Log::error(error);
         return false;
     }
     Log::setFile(dataDir_ + "/slowshot.log");

@@ -10,6 +10,7 @@
 
 namespace engine {
 class Engine;
+class DataFolderLock;
 class PreferenceStore;
 class Analytics;
 class AdSdk;
@@ -27,8 +28,9 @@ class App {
     int run();
 
   private:
-    /// Makes the data folder and opens the log, the save and the analytics in it. False, logged, when the
-    /// folder cannot be used or the save in it cannot be kept.
+    /// Makes the data folder, takes it for this copy of the game, and opens the log, the save and the
+    /// analytics in it. False, logged, when the folder cannot be used, another copy holds it, or the save in
+    /// it cannot be kept.
     bool openDataFolder();
     int printPrefs() const;
     int validateContent();
@@ -48,6 +50,8 @@ class App {
     Options options_;
     std::string dataDir_;
     std::string contentDir_;
+    /// Held until the save is closed: declared before it, so destroyed after it.
+    std::unique_ptr<engine::DataFolderLock> folderLock_;
     std::unique_ptr<engine::PreferenceStore> prefs_;
     std::unique_ptr<engine::Analytics> analytics_;
     std::unique_ptr<engine::AdSdk> ads_;

@@ -450,16 +450,23 @@ PreferenceStore::OpenResult PreferenceStore::tryOpen(std::string& reason) {
         }
         return fail(rc);
     }
-    // WAL with synchronous=NORMAL: a commit appends to the log without waiting for the disk, and the
-    // checkpoints that do wait run on the store's thread (the class comment says what each case keeps). The
-    // mode is stored in the file header, so it is set only once the file is known to be ours.
+    // Write-ahead log: a commit appends to the log. The mode is stored in the file header, so it is set only
+    // once the file is known to be ours.
     if ((rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
-        return fail(rc);
-    if ((rc = sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
         return fail(rc);
     if ((rc = sqlite3_exec(db_, kJournalSizeLimit, nullptr, nullptr, nullptr)) != SQLITE_OK) return fail(rc);
 #if !defined(__EMSCRIPTEN__)
-    if ((rc = sqlite3_exec(db_, "PRAGMA wal_autocheckpoint=0", nullptr, nullptr, nullptr)) != SQLITE_OK)
+    // The main thread never syncs: at NORMAL, SQLite syncs the log in every checkpoint and also when a commit
+    // starts the log over after one, which is nearly every commit here. Both happen on the store's thread
+    // instead, whose connection checkpoints at NORMAL: the log is synced before any of it is copied into the
+    // database file, and the database file is written by checkpoints only, so a power cut loses the commits
+    // since the last checkpoint and never leaves a mix (the class comment).
+    if ((rc = sqlite3_exec(db_, "PRAGMA synchronous=OFF; PRAGMA wal_autocheckpoint=0", nullptr, nullptr,
+                           nullptr)) != SQLITE_OK)
+        return fail(rc);
+#else
+    // The web's syncs reach only memory (the commit hook makes a commit last): checkpoints run in the commit.
+    if ((rc = sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
         return fail(rc);
 #endif
     if ((rc = loadValues()) != SQLITE_OK) return fail(rc);
@@ -699,6 +706,8 @@ void PreferenceStore::storeLastWrites() {
 #if !defined(__EMSCRIPTEN__)
     writes = writer_->stop(error);
 #endif
+    // Closing checkpoints on this connection: at NORMAL that checkpoint syncs like the thread's own.
+    sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     mergeInto(writes, pending_);
     if (writes.empty()) return;
     sqlite3_busy_timeout(db_, kCloseBusyTimeoutMs);
