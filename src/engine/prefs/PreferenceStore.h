@@ -30,14 +30,15 @@ struct PreferenceEntry {
 /// is moved aside with one log line and the store starts empty; a file that cannot be opened for another
 /// reason (locked, no permission) is left untouched and the store runs in memory only. Main thread only.
 ///
-/// What a kill and a power cut keep (native builds): the file is in write-ahead-log mode with SQLite's
-/// synchronous=NORMAL, so a commit is one append to the log in the operating system's cache and no frame
-/// waits for the disk. A flush that returned true survives the process being killed (SIGKILL, a crash, the
-/// phone closing the app) at any moment after it returned. The log reaches the disk when a thread of the
-/// store checkpoints it, which it starts after every commit; a power cut or an operating-system crash may
-/// lose the flushes of the last moments before it (those whose checkpoint had not finished, normally well
-/// under a second), never part of a flush: the file always holds whole flushes, oldest first, and its
-/// integrity check passes.
+/// What a kill and a power cut keep (native builds): the file is in write-ahead-log mode, and a commit is an
+/// append to the log in the operating system's cache; nothing on the main thread waits for the disk (its
+/// connection never syncs). A flush that returned true survives the process being killed (SIGKILL, a
+/// crash, the phone closing the app) at any moment after it returned. The store's thread checkpoints after
+/// every commit: it syncs the log, copies it into the database file and syncs that. A power cut or an
+/// operating-system crash may lose the flushes committed since a checkpoint last synced the log (as one
+/// follows every commit, normally the last few milliseconds of play; more while the disk is slow), never
+/// part of a flush: the database file is written by checkpoints only, after the log they copy is on the
+/// disk, so after a power cut the file holds whole flushes, oldest first, and its integrity check passes.
 ///
 /// A commit that fails (disk full, the file locked by another program, an I/O error) never stalls the
 /// frame: SQLite does not wait for locks on the main thread, the writes stay pending and the store's thread
