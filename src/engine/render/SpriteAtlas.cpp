@@ -299,6 +299,16 @@ class RecipeReader {
             fail(ptr + "/layers", "expected a non-empty array of layers");
             return false;
         }
+        // Each layer paints over the whole canvas, so the canvas times its layers bounds the time a sprite
+        // takes; 4 million pixels is four times the largest shipped sprite, about a second to paint.
+        constexpr double kMaxPaintedPixels = 4e6;
+        if (ok && double(size[0]) * double(size[1]) * double(layersIt->size()) > kMaxPaintedPixels) {
+            fail(ptr + "/layers",
+                 "expected fewer layers: width x height x layers may be at most 4 million pixels, "
+                 "found " +
+                     std::to_string(layersIt->size()) + " layers");
+            ok = false;
+        }
         // Every layer is read even when the sprite itself is broken, so that all problems show at once.
         bool paint = ok;
         if (paint) image = Image(sprite.width, sprite.height);
