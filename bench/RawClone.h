@@ -7,7 +7,9 @@
 // that came or went are made or removed, and any position, velocity or flag that differs is set. Nothing is
 // set where the clone already agrees, so a clone that evolves exactly as the game's world costs its step
 // nothing extra; where Box2D's internal order makes them drift apart by rounding, the next sync puts the
-// clone back on the game's state, so both always step the same world.
+// clone back on the game's state, so both always step the same world. A static body the game moved is
+// different: raw Box2D moves it too, with SetTransform, so those moves are kept for `step`, which makes
+// them before stepping (and is timed with them).
 #pragma once
 
 #include <box2d/box2d.h>
@@ -51,6 +53,7 @@ class RawClone {
                 continue;
             }
             forgetJointsOf(it->second.clone);
+            std::erase_if(teleports_, [&](const Teleport& t) { return t.body == it->second.clone; });
             world_.DestroyBody(it->second.clone);
             it = bodies_.erase(it);
         }
@@ -58,8 +61,12 @@ class RawClone {
         syncJoints(ours);
     }
 
-    /// One step of the clone, as the game steps its world.
-    void step(float dt) { world_.Step(dt, velocityIterations_, positionIterations_); }
+    /// One step of the clone, as the game steps its world, after moving the static bodies the game moved.
+    void step(float dt) {
+        for (const Teleport& t : teleports_) t.body->SetTransform(t.position, t.angle);
+        teleports_.clear();
+        world_.Step(dt, velocityIterations_, positionIterations_);
+    }
 
     /// The nearest fixture on `mask` along the ray (sensors only with `hitTriggers`), as a raw program
     /// would cast it; the fraction along the ray, or none.
@@ -137,6 +144,11 @@ class RawClone {
         b2Body* clone = nullptr;
         std::vector<FixtureKey> fixtures;
         bool seen = true;
+    };
+    struct Teleport {
+        b2Body* body;
+        b2Vec2 position;
+        float angle;
     };
 
     static b2Filter filterOf(const engine::ColliderDef& def, const engine::PhysicsWorld& defs) {
@@ -235,8 +247,12 @@ class RawClone {
         if (keys != copy.fixtures) rebuildFixtures(b, copy, std::move(keys));
         if (c.GetType() != b.GetType()) c.SetType(b.GetType());
         if (c.IsEnabled() != b.IsEnabled()) c.SetEnabled(b.IsEnabled());
-        if (c.GetPosition() != b.GetPosition() || c.GetAngle() != b.GetAngle())
-            c.SetTransform(b.GetPosition(), b.GetAngle());
+        if (c.GetPosition() != b.GetPosition() || c.GetAngle() != b.GetAngle()) {
+            if (b.GetType() == b2_staticBody)
+                teleports_.push_back({&c, b.GetPosition(), b.GetAngle()});
+            else
+                c.SetTransform(b.GetPosition(), b.GetAngle());
+        }
         b2MassData mine, theirs;
         c.GetMassData(&mine);
         b.GetMassData(&theirs);
@@ -295,6 +311,7 @@ class RawClone {
     Listener listener_;
     std::unordered_map<const b2Body*, BodyCopy> bodies_;
     std::unordered_map<const b2Joint*, b2Joint*> joints_;
+    std::vector<Teleport> teleports_;
 };
 
 }  // namespace bench

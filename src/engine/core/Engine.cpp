@@ -120,6 +120,12 @@ size_t Engine::entityCount() const {
         std::count_if(entities_.begin(), entities_.end(), [](const auto& e) { return !e->destroying_; }));
 }
 
+void Engine::takeMovedEntities(std::vector<Entity*>& out) {
+    out.clear();
+    out.swap(moved_);
+    for (Entity* e : out) e->listedMoved_ = false;
+}
+
 void Engine::forEachComponent(const std::function<void(Component&)>& fn) const {
     for (const auto& e : entities_)
         if (!e->destroying_)
@@ -261,6 +267,7 @@ void Engine::flushDestroyed() {
             // An entity marked during this round's hooks keeps its memory until the next round.
             for (const auto& c : e->components_)
                 if (std::find(dying.begin(), dying.end(), c.get()) == dying.end()) return false;
+            if (e->listedMoved_) std::erase(moved_, e.get());
             return true;
         });
     }

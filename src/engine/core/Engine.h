@@ -110,6 +110,10 @@ public:
 
     /// Calls `fn` for every live component (tests, validation, the debug overlay).
     void forEachComponent(const std::function<void(Component&)>& fn) const;
+    /// Moves into `out` (replacing what it held) the entities whose own transform or layer changed since
+    /// the last call, each once, in the order of their first change; freed entities leave the list. One
+    /// reader: the physics system mirrors transforms from it instead of looking at every entity each step.
+    void takeMovedEntities(std::vector<Entity*>& out);
 
 private:
     friend class Entity;
@@ -157,6 +161,7 @@ private:
 
     std::vector<std::unique_ptr<Entity>> entities_;  // creation order; destroyed ones freed at frame end
     std::vector<Entity*> roots_;
+    std::vector<Entity*> moved_;  // see takeMovedEntities
     std::vector<Component*> updateList_, lateList_, fixedList_, guiList_, pauseList_;
     std::vector<Component*> startQueue_;
     std::vector<std::unique_ptr<Component>> destroyedComponents_;

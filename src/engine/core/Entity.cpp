@@ -10,6 +10,14 @@ Entity::Entity(Engine& engine, std::string name) : engine_(&engine), name_(std::
 
 Entity::~Entity() = default;
 
+void Entity::touch() {
+    ++transformVersion_;
+    if (!listedMoved_) {
+        listedMoved_ = true;
+        engine_->moved_.push_back(this);
+    }
+}
+
 void Entity::setLayer(int layer) {
     layer_ = layer;
     touch();

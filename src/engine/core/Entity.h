@@ -98,7 +98,8 @@ private:
     friend class Component;
     Entity(Engine& engine, std::string name);
     Component* attach(std::unique_ptr<Component> c, const ComponentType& type);
-    void touch() { ++transformVersion_; }
+    /// A change of transform or layer: a new version, and the engine's list of moved entities.
+    void touch();
     void refreshHierarchy();
     template <class T>
     void collectInChildren(std::vector<T*>& out, bool includeInactive, bool firstOnly) const;
@@ -112,6 +113,7 @@ private:
     bool destroying_ = false;
     bool keepAlive_ = false;
     unsigned transformVersion_ = 0;
+    bool listedMoved_ = false;  // on the engine's list of moved entities
     Entity* parent_ = nullptr;
     std::vector<Entity*> children_;
     Vec3 localPosition_{};

@@ -61,7 +61,7 @@ class Collider : public Component {
     ColliderId id_;
     BodyId ownBody_;              // the static body of a collider with no RigidBody
     RigidBody* owner_ = nullptr;  // kept current by the system
-    unsigned version_ = ~0u;      // transform version the shape was placed at
+    bool dirty_ = false;          // to be placed again (its entity or an ancestor moved) at the next sync
     int layer_ = 0;
     bool registered_ = false;
     Affine2 placement_;

@@ -18,15 +18,6 @@
 namespace engine {
 namespace {
 
-// A fingerprint of the transforms from `e` up to (not including) `stop`: it changes whenever any of those
-// entities moves, turns, rescales or is reparented, and costs no trigonometry to compute.
-unsigned chainVersion(const Entity& e, const Entity* stop = nullptr) {
-    unsigned h = 2166136261u;
-    for (const Entity* p = &e; p && p != stop; p = p->parent())
-        h = (h ^ (p->transformVersion() + static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)))) * 16777619u;
-    return h;
-}
-
 Affine2 bodyFrame(const PhysicsWorld& world, BodyId body) {
     return Affine2::fromTRS(world.position(body), world.angle(body), {1, 1});
 }
@@ -145,20 +136,27 @@ Collider* PhysicsSystem::overlapPoint(Vec2 point, LayerMask mask, bool hitTrigge
 }
 
 void PhysicsSystem::attach(Collider& c) {
+    engine_ = &c.engine();
     c.system_ = this;
     c.registered_ = true;
     colliders_.push_back(&c);
+    parts_[&c.entity()].colliders.push_back(&c);
     build(c);
 }
 
 void PhysicsSystem::detach(Collider& c) {
     unbuild(c);
     std::erase(colliders_, &c);
+    if (auto it = parts_.find(&c.entity()); it != parts_.end()) {
+        std::erase(it->second.colliders, &c);
+        if (it->second.colliders.empty() && it->second.bodies.empty()) parts_.erase(it);
+    }
     c.registered_ = false;
     c.system_ = nullptr;
 }
 
 void PhysicsSystem::attach(RigidBody& rb) {
+    engine_ = &rb.engine();
     rb.system_ = this;
     auto [pos, angle] = entityPose(rb.entity());
     BodyDef def;
@@ -172,10 +170,12 @@ void PhysicsSystem::attach(RigidBody& rb) {
     def.fixedRotation = rb.fixedRotation;
     def.bullet = rb.continuous;
     def.mass = rb.mass;
+    def.userData = reinterpret_cast<uintptr_t>(&rb);
     rb.id_ = world_.createBody(def);
-    rb.version_ = chainVersion(rb.entity());
+    rb.syncedVersion_ = rb.entity().transformVersion();
     rb.z_ = rb.entity().position().z;
     bodies_.push_back(&rb);
+    parts_[&rb.entity()].bodies.push_back(&rb);
     // Colliders of this subtree that already exist move onto the new body.
     for (Collider* c : rb.entity().getAllInChildren<Collider>(true))
         if (c->registered_ && c->system_ == this) {
@@ -192,6 +192,10 @@ void PhysicsSystem::detach(RigidBody& rb) {
     world_.destroyBody(rb.id_);
     rb.id_ = {};
     std::erase(bodies_, &rb);
+    if (auto it = parts_.find(&rb.entity()); it != parts_.end()) {
+        std::erase(it->second.bodies, &rb);
+        if (it->second.colliders.empty() && it->second.bodies.empty()) parts_.erase(it);
+    }
     rb.system_ = nullptr;
     for (Collider* c : moving)
         if (c->isAlive()) build(*c);
@@ -223,14 +227,13 @@ void PhysicsSystem::build(Collider& c) {
     BodyId body;
     if (owner) {
         body = owner->id_;
-        c.version_ = chainVersion(c.entity(), &owner->entity());
+        owner->colliders_.push_back(&c);
     } else {
         auto [pos, angle] = entityPose(c.entity());
         BodyDef bd;
         bd.position = pos;
         bd.angle = angle;
         body = c.ownBody_ = world_.createBody(bd);
-        c.version_ = chainVersion(c.entity());
     }
     c.owner_ = owner;
     c.layer_ = def.layer;
@@ -241,6 +244,7 @@ void PhysicsSystem::build(Collider& c) {
 }
 
 void PhysicsSystem::unbuild(Collider& c) {
+    if (c.owner_) std::erase(c.owner_->colliders_, &c);
     world_.destroyCollider(c.id_);
     world_.destroyBody(c.ownBody_);
     c.id_ = {};
@@ -249,62 +253,94 @@ void PhysicsSystem::unbuild(Collider& c) {
 }
 
 void PhysicsSystem::syncTransforms() {
-    for (RigidBody* rb : bodies_) {
-        bool active = rb->isActiveAndEnabled();
-        if (world_.bodyEnabled(rb->id_) != active) world_.setBodyEnabled(rb->id_, active);
-        if (!active) continue;
-        unsigned v = chainVersion(rb->entity());
-        if (v == rb->version_) continue;
-        auto [pos, angle] = entityPose(rb->entity());
-        world_.setTransform(rb->id_, pos, angle);
-        rb->version_ = v;
-        rb->z_ = rb->entity().position().z;
-        rb->placementDirty_ = true;
+    // Destroyed since the last sync (their hooks come at the end of the frame): out of the step now, and a
+    // collider without exit events.
+    for (RigidBody* rb : bodies_)
+        if (!rb->isAlive()) world_.setBodyEnabled(rb->id_, false);
+    for (Collider* c : colliders_)
+        if (c->id_ && !c->isAlive()) unbuild(*c);
+    if (!engine_) return;
+    engine_->takeMovedEntities(moved_);
+    for (Entity* e : moved_)
+        if (e->isAlive()) markMoved(*e, *e);
+    // Bodies first: a collider is placed relative to its body.
+    for (RigidBody* rb : dirtyBodies_) place(*rb);
+    dirtyBodies_.clear();
+    for (Collider* c : dirtyColliders_) place(*c);
+    dirtyColliders_.clear();
+}
+
+// `moved` changed its transform or layer, so whatever is on it or below it may have moved too: a body is
+// placed again, and so are the colliders on it (`place(RigidBody&)`); a collider is placed again by itself
+// when it has a static body of its own or when `moved` lies between it and its body.
+void PhysicsSystem::markMoved(Entity& e, const Entity& moved) {
+    if (auto it = parts_.find(&e); it != parts_.end()) {
+        for (RigidBody* rb : it->second.bodies) {
+            // A body's own write-back is no move of its entity.
+            if (&e == &moved && rb->syncedVersion_ == e.transformVersion()) continue;
+            if (!rb->dirty_) {
+                rb->dirty_ = true;
+                dirtyBodies_.push_back(rb);
+            }
+        }
+        for (Collider* c : it->second.colliders) {
+            if (c->dirty_) continue;
+            if (RigidBody* owner = c->owner_) {
+                bool bodyBelowMoved = false;
+                for (const Entity* p = &owner->entity(); p && !bodyBelowMoved; p = p->parent())
+                    bodyBelowMoved = p == &moved;
+                if (bodyBelowMoved) continue;
+            }
+            c->dirty_ = true;
+            dirtyColliders_.push_back(c);
+        }
     }
-    for (Collider* c : colliders_) {
-        if (!c->id_) continue;
-        if (!c->isAlive()) {
-            unbuild(*c);  // destroyed this frame: gone now, without exit events
-            continue;
+    for (Entity* child : e.children()) markMoved(*child, moved);
+}
+
+void PhysicsSystem::place(RigidBody& rb) {
+    rb.dirty_ = false;
+    if (!rb.id_ || !rb.isAlive()) return;
+    Entity& e = rb.entity();
+    auto [pos, angle] = entityPose(e);
+    world_.setTransform(rb.id_, pos, angle);
+    rb.syncedVersion_ = e.transformVersion();
+    rb.z_ = e.position().z;
+    // Its colliders keep their places on the body, unless a scale or an offset on the way changed them.
+    for (Collider* c : rb.colliders_)
+        if (!c->dirty_) {
+            c->dirty_ = true;
+            dirtyColliders_.push_back(c);
         }
-        bool active = c->isActiveAndEnabled();
-        if (world_.colliderEnabled(c->id_) != active) world_.setColliderEnabled(c->id_, active);
-        if (!active) continue;
-        if (int layer = c->entity().layer(); layer != c->layer_) {
-            world_.setColliderLayer(c->id_, layer);
-            c->layer_ = layer;
-        }
-        BodyId body;
-        if (RigidBody* owner = c->owner_) {
-            unsigned v = chainVersion(c->entity(), &owner->entity());
-            if (v == c->version_ && !owner->placementDirty_) continue;
-            c->version_ = v;
-            body = owner->id_;
-        } else {
-            unsigned v = chainVersion(c->entity());
-            if (v == c->version_) continue;
-            c->version_ = v;
-            auto [pos, angle] = entityPose(c->entity());
-            world_.setTransform(c->ownBody_, pos, angle);
-            body = c->ownBody_;
-        }
-        Affine2 placement = bodyFrame(world_, body).inverse() * shapeToWorld(*c);
-        if (!nearlyEqual(placement, c->placement_) && world_.setPlacement(c->id_, placement))
-            c->placement_ = placement;
+}
+
+void PhysicsSystem::place(Collider& c) {
+    c.dirty_ = false;
+    if (!c.id_ || !c.isAlive()) return;
+    if (int layer = c.entity().layer(); layer != c.layer_) {
+        world_.setColliderLayer(c.id_, layer);
+        c.layer_ = layer;
     }
-    for (RigidBody* rb : bodies_) rb->placementDirty_ = false;
+    BodyId body;
+    if (RigidBody* owner = c.owner_) {
+        body = owner->id_;
+    } else {
+        auto [pos, angle] = entityPose(c.entity());
+        world_.setTransform(c.ownBody_, pos, angle);
+        body = c.ownBody_;
+    }
+    Affine2 placement = bodyFrame(world_, body).inverse() * shapeToWorld(c);
+    if (!nearlyEqual(placement, c.placement_) && world_.setPlacement(c.id_, placement)) c.placement_ = placement;
 }
 
 void PhysicsSystem::writeBack() {
-    for (RigidBody* rb : bodies_) {
-        if (!rb->isActiveAndEnabled() || world_.bodyType(rb->id_) == BodyType::Static ||
-            !world_.awake(rb->id_))
-            continue;
-        Vec2 p = world_.position(rb->id_);
+    for (const MovedBody& m : world_.movedBodies()) {
+        auto* rb = reinterpret_cast<RigidBody*>(m.userData);
+        if (!rb || !rb->isActiveAndEnabled()) continue;
         Entity& e = rb->entity();
-        e.setPosition({p.x, p.y, rb->z_});
-        e.setRotation(world_.angle(rb->id_));
-        rb->version_ = chainVersion(e);
+        e.setPosition({m.position.x, m.position.y, rb->z_});
+        e.setRotation(m.angle);
+        rb->syncedVersion_ = e.transformVersion();
     }
 }
 

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -70,7 +71,8 @@ class PhysicsSystem : public System {
     /// An enabled collider on `mask` whose shape contains `point`, or null; triggers count only when
     /// `hitTriggers`.
     Collider* overlapPoint(Vec2 point, LayerMask mask, bool hitTriggers = true);
-    /// Brings the world up to date with entities moved since the last step (the step does this itself).
+    /// Brings the world up to date with the entities moved since the last sync (the step does this itself):
+    /// only those the engine lists as moved, and what hangs below them, are looked at.
     void syncTransforms();
 
     /// One fixed step of `dt` game seconds: sync moved entities, step, write bodies back, deliver events.
@@ -88,16 +90,28 @@ class PhysicsSystem : public System {
     void refresh(Collider& collider);
 
   private:
+    // The physics components on one entity.
+    struct Parts {
+        std::vector<RigidBody*> bodies;
+        std::vector<Collider*> colliders;
+    };
     void build(Collider& c);
     void unbuild(Collider& c);
-    void rehome(RigidBody* leaving, Entity& subtree);
+    void markMoved(Entity& e, const Entity& moved);
+    void place(RigidBody& rb);
+    void place(Collider& c);
     void writeBack();
     void dispatch();
 
     PhysicsSettings settings_;
     PhysicsWorld world_;
+    Engine* engine_ = nullptr;  // the engine of the first component attached
     std::vector<RigidBody*> bodies_;
     std::vector<Collider*> colliders_;
+    std::unordered_map<const Entity*, Parts> parts_;
+    std::vector<Entity*> moved_;  // scratch: the engine's moved entities
+    std::vector<RigidBody*> dirtyBodies_;
+    std::vector<Collider*> dirtyColliders_;
 };
 
 }  // namespace engine

@@ -111,12 +111,14 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
         b2Body* body = nullptr;
         uint32_t generation = 1;
         float mass = 0;
+        uintptr_t userData = 0;
         std::vector<uint32_t> colliders;
     };
     struct ColliderSlot {
         b2Fixture* fixture = nullptr;
         uint32_t generation = 1;
         uint32_t body = 0;
+        bool dirty = false;  // moved or changed since the last trigger update
         ColliderDef def;
     };
     struct JointSlot {
@@ -137,7 +139,10 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
     bool jointOrderDirty = false;
     uint64_t jointSequence = 0;
     std::vector<uint32_t> triggers;  // slot indices of trigger colliders
-    std::vector<uint64_t> pairs, current;
+    std::vector<uint32_t> dirty;     // slot indices of colliders marked dirty (a slot may repeat)
+    std::vector<uint32_t> moving;    // slot indices of kinematic and dynamic bodies
+    std::vector<MovedBody> moved;
+    std::vector<uint64_t> pairs, current, changed;
     std::vector<CollisionEvent> collisionEvents;
     std::vector<TriggerEvent> triggerEvents;
     size_t liveBodies = 0, liveColliders = 0;
@@ -169,17 +174,14 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
         return matrix.collides(a.def.layer, b.def.layer);
     }
 
-    // Box2D asks before making a contact; triggers never get one, we test them ourselves after the step.
-    bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
-        const ColliderSlot& a = slotOf(fa);
-        const ColliderSlot& b = slotOf(fb);
-        if (a.def.trigger || b.def.trigger) return false;
-        return pairAllowed(a, b);
-    }
+    // Box2D asks before making a contact (a sensor contact for a trigger, whose overlap we test after the
+    // step).
+    bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override { return pairAllowed(slotOf(fa), slotOf(fb)); }
 
     void BeginContact(b2Contact* contact) override {
         b2Fixture* fa = contact->GetFixtureA();
         b2Fixture* fb = contact->GetFixtureB();
+        if (fa->IsSensor() || fb->IsSensor()) return;  // triggers report after the step, from updateTriggers
         CollisionEvent e;
         e.a = colliderId(static_cast<uint32_t>(fa->GetUserData().pointer));
         e.b = colliderId(static_cast<uint32_t>(fb->GetUserData().pointer));
@@ -335,10 +337,25 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
                       [index](uint64_t k) { return uint32_t(k >> 32) == index || uint32_t(k) == index; });
     }
 
+    void markDirty(uint32_t index) {
+        ColliderSlot& s = colliders[index];
+        if (s.dirty) return;
+        s.dirty = true;
+        dirty.push_back(index);
+    }
+    void markDirty(const BodySlot& b) {
+        for (uint32_t c : b.colliders) markDirty(c);
+    }
+    void noteType(uint32_t bodyIndex) {
+        std::erase(moving, bodyIndex);
+        if (bodies[bodyIndex].body->GetType() != b2_staticBody) moving.push_back(bodyIndex);
+    }
+
     void freeCollider(uint32_t index) {
         ColliderSlot& s = colliders[index];
         if (s.def.trigger) std::erase(triggers, index);
         dropPairs(index);
+        s.dirty = false;  // a stale index in `dirty` is skipped by its flag
         s.fixture = nullptr;
         s.def = ColliderDef{};
         ++s.generation;
@@ -346,40 +363,82 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
         --liveColliders;
     }
 
+    bool onDynamicBody(const ColliderSlot& s) const { return s.fixture->GetBody()->GetType() == b2_dynamicBody; }
+
+    // The trigger pairs of a moved or changed collider. Those with a dynamic body are Box2D's sensor contacts
+    // as well, except for a dynamic body moved after the step's contact search (a joint limit put back), so
+    // only such a body's query looks at other dynamic bodies.
     struct OverlapQuery {
         Impl* impl;
-        uint32_t triggerIndex;
-        int32 triggerChild;
+        uint32_t index;
+        int32 child;
+        bool dynamic;
         bool QueryCallback(int32 proxyId) {
             auto* proxy = static_cast<b2FixtureProxy*>(
                 impl->world.GetContactManager().m_broadPhase.GetUserData(proxyId));
             b2Fixture* f = proxy->fixture;
+            ColliderSlot& me = impl->colliders[index];
+            if (f->GetBody() == me.fixture->GetBody() || (!dynamic && f->GetBody()->GetType() == b2_dynamicBody))
+                return true;
             auto otherIndex = static_cast<uint32_t>(f->GetUserData().pointer);
-            ColliderSlot& t = impl->colliders[triggerIndex];
-            if (otherIndex == triggerIndex) return true;
             ColliderSlot& o = impl->colliders[otherIndex];
-            // Another trigger finds this pair from its own side when its slot comes first.
-            if (o.def.trigger && otherIndex < triggerIndex) return true;
-            if (f->GetBody() == t.fixture->GetBody() || !impl->pairAllowed(t, o)) return true;
-            if (b2TestOverlap(t.fixture->GetShape(), triggerChild, f->GetShape(), proxy->childIndex,
-                              t.fixture->GetBody()->GetTransform(), f->GetBody()->GetTransform()))
-                impl->current.push_back(pairKey(triggerIndex, otherIndex));
+            if ((!me.def.trigger && !o.def.trigger) || !impl->pairAllowed(me, o)) return true;
+            if (b2TestOverlap(me.fixture->GetShape(), child, f->GetShape(), proxy->childIndex,
+                              me.fixture->GetBody()->GetTransform(), f->GetBody()->GetTransform()))
+                impl->current.push_back(pairKey(index, otherIndex));
             return true;
         }
     };
 
     void updateTriggers() {
         current.clear();
-        const b2BroadPhase& bp = world.GetContactManager().m_broadPhase;
+        // Pairs with a dynamic body: every sensor contact of an active trigger, at the bodies' new places.
         for (uint32_t index : triggers) {
             ColliderSlot& t = colliders[index];
             if (!active(t)) continue;
-            int32 children = t.fixture->GetShape()->GetChildCount();
-            for (int32 c = 0; c < children; ++c) {
-                OverlapQuery q{this, index, c};
-                bp.Query(&q, t.fixture->GetAABB(c));
+            for (b2ContactEdge* edge = t.fixture->GetBody()->GetContactList(); edge; edge = edge->next) {
+                b2Contact* c = edge->contact;
+                b2Fixture* fa = c->GetFixtureA();
+                b2Fixture* fb = c->GetFixtureB();
+                if (fa != t.fixture && fb != t.fixture) continue;
+                b2Fixture* other = fa == t.fixture ? fb : fa;
+                auto otherIndex = static_cast<uint32_t>(other->GetUserData().pointer);
+                if (!pairAllowed(t, colliders[otherIndex]) || !other->GetBody()->IsEnabled()) continue;
+                if (b2TestOverlap(fa->GetShape(), c->GetChildIndexA(), fb->GetShape(), c->GetChildIndexB(),
+                                  fa->GetBody()->GetTransform(), fb->GetBody()->GetTransform()))
+                    current.push_back(pairKey(index, otherIndex));
             }
         }
+        // Pairs with none: kept while neither collider changed, tested again when one did.
+        for (uint64_t key : pairs) {
+            const ColliderSlot& lo = colliders[uint32_t(key >> 32)];
+            const ColliderSlot& hi = colliders[uint32_t(key)];
+            if (!lo.dirty && !hi.dirty && !onDynamicBody(lo) && !onDynamicBody(hi)) current.push_back(key);
+        }
+        // The layers of the triggers a moved solid collider could meet: pairs with a dynamic trigger are
+        // contacts, so a solid collider of a static or kinematic body looks only for the others.
+        uint32_t triggerLayers = 0, fixedTriggerLayers = 0;
+        for (uint32_t index : triggers) {
+            const ColliderSlot& t = colliders[index];
+            if (!active(t)) continue;
+            triggerLayers |= 1u << t.def.layer;
+            if (!onDynamicBody(t)) fixedTriggerLayers |= 1u << t.def.layer;
+        }
+        const b2BroadPhase& bp = world.GetContactManager().m_broadPhase;
+        for (uint32_t index : dirty) {
+            ColliderSlot& s = colliders[index];
+            if (!s.dirty) continue;
+            s.dirty = false;
+            if (!s.fixture || !active(s)) continue;
+            uint32_t meets = matrix.masks[static_cast<size_t>(s.def.layer)];
+            if (!s.def.trigger && !(meets & (onDynamicBody(s) ? triggerLayers : fixedTriggerLayers))) continue;
+            int32 children = s.fixture->GetShape()->GetChildCount();
+            for (int32 c = 0; c < children; ++c) {
+                OverlapQuery q{this, index, c, onDynamicBody(s)};
+                bp.Query(&q, s.fixture->GetAABB(c));
+            }
+        }
+        dirty.clear();
         std::sort(current.begin(), current.end());
         current.erase(std::unique(current.begin(), current.end()), current.end());
         triggerEvents.clear();
@@ -389,7 +448,7 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
             triggerEvents.push_back(
                 {colliderId(loIsTrigger ? lo : hi), colliderId(loIsTrigger ? hi : lo), enter});
         };
-        std::vector<uint64_t> changed;
+        changed.clear();
         std::set_difference(pairs.begin(), pairs.end(), current.begin(), current.end(),
                             std::back_inserter(changed));
         for (uint64_t k : changed) emit(k, false);
@@ -398,6 +457,18 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
                             std::back_inserter(changed));
         for (uint64_t k : changed) emit(k, true);
         pairs.swap(current);
+    }
+
+    // Bodies the step moved, and the colliders of kinematic ones for the trigger update.
+    void collectMoved() {
+        moved.clear();
+        for (uint32_t index : moving) {
+            BodySlot& s = bodies[index];
+            b2Body* b = s.body;
+            if (!b->IsAwake() || !b->IsEnabled()) continue;
+            if (b->GetType() == b2_kinematicBody) markDirty(s);
+            moved.push_back({{index, s.generation}, s.userData, fromB2(b->GetPosition()), b->GetAngle() * kRadToDeg});
+        }
     }
 
     // Box2D's continuous collision moves a body to its time of impact without its joints, which can push a
@@ -431,6 +502,8 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
                 if (std::find(done.begin(), done.end(), b) != done.end()) continue;
                 done.push_back(b);
                 b->SetTransform(pivot + b2Mul(r, b->GetPosition() - pivot), b->GetAngle() + delta);
+                // Moved after the step's contact search: its trigger pairs are tested by query this time.
+                markDirty(bodies[b->GetUserData().pointer]);
                 for (b2JointEdge* je = b->GetJointList(); je; je = je->next)
                     if (je->joint->GetBodyA() == b) stack.push_back(je->other);
             }
@@ -488,8 +561,11 @@ void PhysicsWorld::setSleepingAllowed(bool allowed) { impl_->world.SetAllowSleep
 
 void PhysicsWorld::setMatrix(const CollisionMatrix& matrix) {
     impl_->matrix = matrix;
-    for (auto& s : impl_->colliders)
-        if (s.fixture) s.fixture->Refilter();
+    for (uint32_t i = 0; i < impl_->colliders.size(); ++i)
+        if (impl_->colliders[i].fixture) {
+            impl_->colliders[i].fixture->Refilter();
+            impl_->markDirty(i);
+        }
 }
 
 const CollisionMatrix& PhysicsWorld::matrix() const { return impl_->matrix; }
@@ -526,9 +602,12 @@ BodyId PhysicsWorld::createBody(const BodyDef& def) {
         index = static_cast<uint32_t>(impl_->bodies.size());
         impl_->bodies.emplace_back();
     }
+    bd.userData.pointer = index;
     Impl::BodySlot& s = impl_->bodies[index];
     s.body = impl_->world.CreateBody(&bd);
     s.mass = def.mass;
+    s.userData = def.userData;
+    if (def.type != BodyType::Static) impl_->moving.push_back(index);
     ++impl_->liveBodies;
     return {index, s.generation};
 }
@@ -546,7 +625,9 @@ void PhysicsWorld::destroyBody(BodyId id) {
     }
     for (uint32_t c : s->colliders) impl_->freeCollider(c);
     impl_->world.DestroyBody(s->body);
+    std::erase(impl_->moving, id.index);
     s->body = nullptr;
+    s->userData = 0;
     s->colliders.clear();
     ++s->generation;
     impl_->freeBodies.push_back(id.index);
@@ -566,6 +647,8 @@ void PhysicsWorld::setBodyType(BodyId id, BodyType type) {
         s->body->SetType(toB2(type));
         impl_->applyMass(*s);
         s->body->SetAwake(true);
+        impl_->noteType(id.index);
+        impl_->markDirty(*s);
     }
 }
 
@@ -575,7 +658,11 @@ bool PhysicsWorld::bodyEnabled(BodyId id) const {
 }
 
 void PhysicsWorld::setBodyEnabled(BodyId id, bool enabled) {
-    if (auto* s = impl_->body(id)) s->body->SetEnabled(enabled);
+    if (auto* s = impl_->body(id)) {
+        if (s->body->IsEnabled() == enabled) return;
+        s->body->SetEnabled(enabled);
+        impl_->markDirty(*s);
+    }
 }
 
 Vec2 PhysicsWorld::position(BodyId id) const {
@@ -590,7 +677,10 @@ float PhysicsWorld::angle(BodyId id) const {
 
 void PhysicsWorld::setTransform(BodyId id, Vec2 position, float angleDegrees) {
     if (!usable(position) || !usable(angleDegrees, 1e9f)) return;  // keeps the body where Box2D can hold it
-    if (auto* s = impl_->body(id)) s->body->SetTransform(toB2(position), angleDegrees * kDegToRad);
+    if (auto* s = impl_->body(id)) {
+        s->body->SetTransform(toB2(position), angleDegrees * kDegToRad);
+        impl_->markDirty(*s);
+    }
 }
 
 Vec2 PhysicsWorld::velocity(BodyId id) const {
@@ -628,6 +718,11 @@ bool PhysicsWorld::awake(BodyId id) const {
     return s && s->body->IsAwake();
 }
 
+uintptr_t PhysicsWorld::bodyUserData(BodyId id) const {
+    auto* s = impl_->body(id);
+    return s ? s->userData : 0;
+}
+
 ColliderId PhysicsWorld::createCollider(BodyId bodyId, const ColliderDef& def) {
     Impl::BodySlot* b = impl_->body(bodyId);
     if (!b) {
@@ -656,6 +751,7 @@ ColliderId PhysicsWorld::createCollider(BodyId bodyId, const ColliderDef& def) {
     s.fixture = f;
     b->colliders.push_back(index);
     if (def.trigger) impl_->triggers.push_back(index);
+    impl_->markDirty(index);
     impl_->applyMass(*b);
     ++impl_->liveColliders;
     return {index, s.generation};
@@ -685,6 +781,7 @@ bool PhysicsWorld::setPlacement(ColliderId id, const Affine2& placement) {
     b.body->DestroyFixture(old);
     s->fixture = made;
     s->def = def;
+    impl_->markDirty(id.index);
     impl_->applyMass(b);
     return true;
 }
@@ -704,6 +801,7 @@ void PhysicsWorld::setColliderEnabled(ColliderId id, bool enabled) {
     if (!s || s->def.enabled == enabled) return;
     s->def.enabled = enabled;
     s->fixture->Refilter();
+    impl_->markDirty(id.index);
 }
 
 void PhysicsWorld::setColliderLayer(ColliderId id, int layer) {
@@ -713,6 +811,7 @@ void PhysicsWorld::setColliderLayer(ColliderId id, int layer) {
     if (s->def.layer == layer) return;
     s->def.layer = layer;
     s->fixture->Refilter();
+    impl_->markDirty(id.index);
 }
 
 uintptr_t PhysicsWorld::colliderUserData(ColliderId id) const {
@@ -783,10 +882,12 @@ float PhysicsWorld::jointAngle(JointId id) const {
 
 void PhysicsWorld::step(float dt) {
     impl_->collisionEvents.clear();
+    impl_->moved.clear();
     if (dt > 0) {
         if (impl_->observer) impl_->observer->beforeStep(impl_->world, dt);
         impl_->world.Step(dt, impl_->velocityIterations, impl_->positionIterations);
         impl_->enforceJointLimits();
+        impl_->collectMoved();
     }
     impl_->updateTriggers();
 }
@@ -794,6 +895,8 @@ void PhysicsWorld::step(float dt) {
 std::span<const CollisionEvent> PhysicsWorld::collisionEvents() const { return impl_->collisionEvents; }
 
 std::span<const TriggerEvent> PhysicsWorld::triggerEvents() const { return impl_->triggerEvents; }
+
+std::span<const MovedBody> PhysicsWorld::movedBodies() const { return impl_->moved; }
 
 std::optional<RayHit> PhysicsWorld::raycast(Vec2 origin, Vec2 direction, float length, LayerMask mask,
                                             bool hitTriggers) const {

@@ -7,12 +7,15 @@
 // - Events of a step are read after it through `collisionEvents()` and `triggerEvents()`; they stay valid
 //   until the next step, whatever is created or destroyed in between. An event may name a collider that has
 //   been destroyed since: check `isValid` before using it.
-// - Triggers are tested by this class after each step rather than by Box2D, which only makes contacts when
-//   one of the bodies is dynamic: a trigger sees static, kinematic and dynamic colliders alike, other
-//   triggers included. A collider already overlapping a trigger when either is created enters at the next
-//   step; one that is disabled (or whose body is disabled) exits at the next step; a destroyed one leaves
-//   silently.
-// - Solid contacts follow Box2D: at least one of the two bodies must be dynamic.
+// - A trigger sees static, kinematic and dynamic colliders alike, other triggers included, at their places
+//   after each step. Pairs with a dynamic body come from Box2D's own sensor contacts, tested again after
+//   the step; Box2D makes no contact when neither body is dynamic, so those pairs are tested here, only
+//   for the colliders that moved or changed since the last step (teleported, on a moving kinematic body,
+//   made, switched, moved to another layer). A collider already overlapping a trigger when either is
+//   created enters at the next step; one that is disabled (or whose body is disabled) exits at the next
+//   step; a destroyed one leaves silently.
+// - Solid contacts follow Box2D: at least one of the two bodies must be dynamic. Two bodies joined by a
+//   joint never meet, their triggers included.
 #pragma once
 
 #include <array>
@@ -106,6 +109,8 @@ struct BodyDef {
     bool enabled = true;
     /// Mass in kilograms; 0 takes it from the colliders' density and area.
     float mass = 0;
+    /// Free for the owner (the component layer stores its RigidBody here).
+    uintptr_t userData = 0;
 };
 
 enum class ShapeType { Box, Circle, Polygon, Edge, Chain };
@@ -178,6 +183,17 @@ struct TriggerEvent {
     ColliderId trigger, other;
     /// True when the overlap began, false when it ended.
     bool enter = true;
+};
+
+/// Where the last step left a body it may have moved.
+struct MovedBody {
+    /// The body.
+    BodyId body;
+    /// Its definition's `userData`.
+    uintptr_t userData = 0;
+    /// World position of its origin, metres, and rotation, degrees counter-clockwise.
+    Vec2 position;
+    float angle = 0;
 };
 
 struct RayHit {
@@ -260,6 +276,8 @@ class PhysicsWorld {
     void setMass(BodyId body, float kilograms);
     /// False while the body sleeps (or does not exist).
     bool awake(BodyId body) const;
+    /// The definition's `userData` (0 when the body does not exist).
+    uintptr_t bodyUserData(BodyId body) const;
 
     // ---- Colliders ----
     /// Attaches a shape to the body; the null handle (and an error line) when the shape is degenerate, lies
@@ -304,6 +322,9 @@ class PhysicsWorld {
     std::span<const CollisionEvent> collisionEvents() const;
     /// Exits first, then enters, each in a fixed order.
     std::span<const TriggerEvent> triggerEvents() const;
+    /// The enabled kinematic and dynamic bodies that were awake in the last step (a sleeping or static body
+    /// does not move), with their poses after it; valid until the next step.
+    std::span<const MovedBody> movedBodies() const;
 
     // ---- Queries ----
     /// The nearest collider on `mask` hit by the ray from `origin` along `direction` (normalised here) within

@@ -5,12 +5,15 @@
 // Settings made before the body exists (before the component is first enabled) are kept and applied then.
 #pragma once
 
+#include <vector>
+
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
 
+class Collider;
 class PhysicsSystem;
 
 class RigidBody : public Component {
@@ -67,9 +70,10 @@ class RigidBody : public Component {
     friend class PhysicsSystem;
     PhysicsSystem* system_ = nullptr;
     BodyId id_;
-    unsigned version_ = ~0u;  // transform version of the entity chain the body was synced with
-    bool placementDirty_ = false;
-    float z_ = 0;  // world depth, kept through write-backs
+    unsigned syncedVersion_ = ~0u;  // the entity's transform version when the body was last placed or wrote
+    bool dirty_ = false;            // to be placed at its entity's pose at the next sync
+    float z_ = 0;                   // world depth, kept through write-backs
+    std::vector<Collider*> colliders_;  // the colliders on this body
 };
 
 }  // namespace engine

@@ -175,6 +175,67 @@ TEST_F(PhysicsTest, ChildColliderMovesWithTheAncestorsBody) {
     EXPECT_EQ(events(zone), (std::vector<std::string>{"enter:target"}));
 }
 
+// The world hears of a move through the entity that moved: whatever hangs below it, however deep, moves
+// along (a static collider of its own, a body, the colliders on that body).
+TEST_F(PhysicsTest, MovingAnAncestorMovesEverythingBelowIt) {
+    Entity* rig = engine.createEntity("rig");
+    Entity* arm = engine.createEntity("arm", rig);
+    Entity* hand = make("hand", {0, 0}, std::nullopt, true, {1, 1}, false, arm);
+    Entity* carried = make("carried", {0, 3}, BodyType::Kinematic, false, {1, 1}, false, arm);
+    Entity* grip = make("grip", {0, 3}, std::nullopt, true, {0.5f, 0.5f}, false, carried);
+    make("target", {10, 0}, std::nullopt, false);
+    make("shelf", {10, 3}, std::nullopt, false);
+    step();
+    EXPECT_TRUE(events(hand).empty());
+    rig->setPosition({10, 0, 0});
+    step();
+    EXPECT_EQ(events(hand), (std::vector<std::string>{"enter:target"}));
+    EXPECT_EQ(events(grip), (std::vector<std::string>{"enter:shelf"}));
+    EXPECT_NEAR(carried->get<RigidBody>()->worldPosition().x, 10, 1e-4);
+    arm->setLocalScale({-1, 1});  // a mirror about the rig: still over the target, not the shelf
+    carried->setLocalPosition({0, -3, 0});
+    step();
+    EXPECT_EQ(events(grip), (std::vector<std::string>{"enter:shelf", "exit:shelf"}));
+    EXPECT_EQ(events(hand).size(), 1u);
+}
+
+// A collider switched off keeps following its entity, so it is where its entity is when switched on again;
+// an entity moved and destroyed before the next step leaves without a trace.
+TEST_F(PhysicsTest, CollidersFollowWhileOffAndMovedThenDestroyedEntitiesLeaveQuietly) {
+    Entity* area = make("area", {5, 0}, std::nullopt, true, {2, 2});
+    Entity* a = make("a", {0, 0}, std::nullopt, false);
+    a->get<BoxCollider>()->setEnabled(false);
+    step();
+    a->setPosition({5, 0, 0});
+    step();
+    EXPECT_TRUE(events(area).empty());
+    a->get<BoxCollider>()->setEnabled(true);
+    step();
+    EXPECT_EQ(events(area), (std::vector<std::string>{"enter:a"}));
+
+    Entity* b = make("b", {0, 0}, BodyType::Kinematic, false);
+    step();
+    b->setPosition({5, 0.5f, 0});
+    engine.destroy(b);
+    step(2);
+    EXPECT_EQ(events(area), (std::vector<std::string>{"enter:a"}));
+}
+
+// A dynamic body that falls asleep inside a trigger stays inside it: no exit while it sleeps, and one when
+// it is carried out.
+TEST_F(PhysicsTest, ASleepingBodyInATriggerStaysIn) {
+    Entity* area = make("area", {0, 1}, std::nullopt, true, {4, 1.4f});
+    make("ground", {0, -0.5f}, std::nullopt, false, {20, 1});
+    Entity* box = make("box", {0, 1}, BodyType::Dynamic, false, {0.5f, 0.5f});
+    box->get<RigidBody>()->setGravityScale(1);
+    step(150);  // three seconds: it lands and sleeps
+    EXPECT_FALSE(physics->world().awake(box->get<RigidBody>()->id()));
+    EXPECT_EQ(events(area), (std::vector<std::string>{"enter:box"}));
+    box->setPosition({6, 1, 0});
+    step();
+    EXPECT_EQ(events(area), (std::vector<std::string>{"enter:box", "exit:box"}));
+}
+
 TEST_F(PhysicsTest, MirroredEntityMirrorsItsColliderOffset) {
     Entity* e = make("e", {0, 0}, std::nullopt, false);
     e->get<BoxCollider>()->offset = {1, 0};
