@@ -73,9 +73,13 @@ bool App::openDataFolder() {
                    " (choose another with --data-dir DIR)");
         return false;
     }
-    // A second copy on the same folder would overwrite this one's progress with its own at every save.
+    // A second copy playing on the same folder would overwrite this one's progress with its own at every
+    // save. A run that only reads (printing the save, checking content, drawing a level) may share it:
+    // SQLite keeps their reads consistent.
+    bool onlyReads =
+        !options_.level && (options_.printPrefs || options_.validateContent || options_.renderLevel);
     folderLock_ = std::make_unique<engine::DataFolderLock>();
-    if (std::string error; !folderLock_->acquire(dataDir_, error)) {
+    if (std::string error; !onlyReads && !folderLock_->acquire(dataDir_, error)) {
         Log::error(error);
         return false;
     }

@@ -1,7 +1,7 @@
 // The executable's save when the game is killed or started twice: a second copy is refused on a data folder
-// that a first one holds, kills at the moment a level is won find that win stored whole or not at all, and
-// kills at random moments of an autoplay (the short form of scripts/crash-campaign) leave an intact save
-// that never goes back.
+// that a first one holds (a run that only reads is not), kills at the moment a level is won find that win
+// stored whole or not at all, and kills at random moments of an autoplay (the short form of
+// scripts/crash-campaign) leave an intact save that never goes back.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -66,6 +66,11 @@ TEST(SaveUnderKill, ASecondCopyOnOneDataFolderIsRefusedWhileTheFirstRuns) {
         std::string::npos)
         << second.err;
     EXPECT_EQ(second.err.find("level 1"), std::string::npos) << "the second copy played";
+
+    // A run that only reads may share the folder.
+    e2e::RunResult reader = e2e::runSlowshot({"--print-prefs", "--data-dir", data.path()});
+    EXPECT_EQ(reader.exitCode, 0) << reader.err;
+    EXPECT_NE(reader.out.find("{"), std::string::npos) << reader.out;
 
     // A killed first copy leaves the folder free.
     kill(first, SIGKILL);
