@@ -451,6 +451,14 @@ Mutation mutate(Random& r, const Target& t, const std::vector<const Target*>& te
 
 struct Figures {
     long cases = 0, refused = 0, accepted = 0, fullRuns = 0, failures = 0;
+    /// The longest single run (a case's check and load, or a whole validation), seconds, and which it was.
+    double slowest = 0;
+    char slowestRun[160] = "";
+    void took(double seconds, const std::string& run) {
+        if (seconds <= slowest) return;
+        slowest = seconds;
+        std::snprintf(slowestRun, sizeof slowestRun, "%s", run.c_str());
+    }
 };
 
 /// What the current case is, for the watchdog and for a crash report (kept in a plain buffer so that a
@@ -506,13 +514,18 @@ class Runner {
 
         for (const auto& [rel, text] : m.files) writeFile(rel, text);
         bool ok = true;
+        auto began = Clock::now();
         auto [accepted, loaded] = checkAndLoad(target);
+        figures.took(std::chrono::duration<double>(Clock::now() - began).count(), name);
         // A file its own check accepts may still break another (a renamed mixer group, a missing layer):
         // then the whole validator must say so.
         if ((fullEvery_ > 0 && index % fullEvery_ == 0) || (accepted && !loaded)) {
             ++figures.fullRuns;
             setCurrent(name + ", whole validation");
+            began = Clock::now();
             auto problems = game::ContentValidator::validate({root_, generated_});
+            figures.took(std::chrono::duration<double>(Clock::now() - began).count(),
+                         name + ", whole validation");
             for (const auto& p : problems)
                 if (p.message.rfind("the check stopped early", 0) == 0) {
                     std::printf("FAULT %s: the validator stopped early: %s\n", name.c_str(),
@@ -696,6 +709,15 @@ std::vector<Target> findTargets(const std::string& content) {
     return out;
 }
 
+#ifdef SLOWSHOT_FUZZ_ASAN
+// An unoptimised build under AddressSanitizer and UndefinedBehaviorSanitizer runs the same work about ten
+// times slower (a case that paints every sprite takes 3 s there, 0.3 s in the release build); the watchdog
+// allows for that, so that its limit means the same amount of work in both builds.
+constexpr double kSanitizerSlowdown = 10;
+#else
+constexpr double kSanitizerSlowdown = 1;
+#endif
+
 struct Options {
     long cases = 1000;
     uint64_t seed = 1;
@@ -758,8 +780,8 @@ int runWorker(const Options& o, const std::vector<Target>& targets, int worker, 
     // The watchdog: a case running longer than the timeout is a hang.
     std::atomic<bool> done{false};
     std::thread watchdog([&] {
-        const auto limit =
-            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(o.timeout));
+        const auto limit = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(o.timeout * kSanitizerSlowdown));
         while (!done) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             int64_t started = gCaseStartNs;
@@ -790,7 +812,8 @@ int main(int argc, char** argv) {
     // The engine's log would print thousands of expected error lines; they reach the terminal only with
     // --verbose.
     if (!o.verbose)
-        engine::Log::setStderrLevel(static_cast<engine::LogLevel>(static_cast<int>(engine::LogLevel::Error) + 1));
+        engine::Log::setStderrLevel(
+            static_cast<engine::LogLevel>(static_cast<int>(engine::LogLevel::Error) + 1));
 #ifdef SLOWSHOT_FUZZ_ASAN
     // The sanitizers report faults themselves; they say which case it was before they end the process.
     __sanitizer_set_death_callback(reportCurrent);
@@ -836,6 +859,7 @@ int main(int argc, char** argv) {
                 total.accepted += f.accepted;
                 total.fullRuns += f.fullRuns;
                 total.failures += f.failures;
+                if (f.slowest > total.slowest) total.took(f.slowest, f.slowestRun);
             }
             if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failedWorkers;
             if (WIFSIGNALED(status))
@@ -844,10 +868,15 @@ int main(int argc, char** argv) {
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
     std::printf(
-        "fuzz_content: seed %llu, cases %ld..%ld: %ld run (%ld refused by their check, %ld accepted), %ld "
-        "full "
-        "validations, %ld faults, %d failed workers, %.1f s\n",
+        "fuzz_content: seed %llu, cases %ld..%ld: %ld run (%ld refused by their check, %ld accepted), "
+        "%ld full validations, %ld faults, %d failed workers, %.1f s\n",
         static_cast<unsigned long long>(o.seed), o.first, o.first + o.cases - 1, total.cases, total.refused,
         total.accepted, total.fullRuns, total.failures, failedWorkers, seconds);
+    std::printf(
+        "fuzz_content: watchdog %.0f s per run (%.0f s x %.0f for this build); slowest run %.2f s: %s\n",
+        o.timeout * kSanitizerSlowdown, o.timeout, kSanitizerSlowdown, total.slowest, total.slowestRun);
+    std::printf(
+        "fuzz_content: watchdog %.0f s per run (%.0f s x %.0f for this build); slowest run %.2f s: %s\n",
+        o.timeout * kSanitizerSlowdown, o.timeout, kSanitizerSlowdown, total.slowest, total.slowestRun);
     return total.failures == 0 && failedWorkers == 0 && total.cases == o.cases ? 0 : 1;
 }

@@ -12,7 +12,9 @@
 // Limits, so that no file can crash or hang a load: JSON nested at most kMaxJsonDepth deep (JsonText.h),
 // entities nested at most kMaxEntityDepth deep counting those of included templates, no template that
 // includes itself (directly or through others: the error names the chain of files), numbers that fit the
-// member they are read into, and the transform bounds below.
+// member they are read into, and the transform bounds below. Classes bound their own fields at registration
+// (NumberRange in TypeBuilder.h): what Box2D can take is in engine/physics/ColliderFields.h, RigidBody.cpp and
+// PhysicsSettings.h.
 #pragma once
 
 #include <string>

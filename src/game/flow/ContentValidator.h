@@ -14,7 +14,8 @@ class ContentValidator {
     /// the others, such as generated clips, are only searched):
     /// - each template, scene, skeleton and the sound manager's template as the loaders read them, and
     ///   physics.json, ads.json, every "*.mixer.json" and sprites.json through the game's own parsers, so
-    ///   that content with no problem here is content the game loads;
+    ///   that content with no problem here is content the game loads; the sound manager's template with
+    ///   exactly one SoundManager;
     /// - the scene "MainGame": "MapObjects", the player with its controller, the controller with its
     ///   lists (ten worlds of at least start, end and one middle; a boss arena, a decoration, an enemy of
     ///   each facing and a boss each at least one), backgrounds and icons in the sprite atlas, an inactive

@@ -107,6 +107,9 @@ TEST_F(BrokenContent, EveryProblemIsNamedWithItsPlace) {
     player5["animations"].erase("Reload");
     write("skeletons/player5.json", player5);
     fs::remove(dir / "templates/world4/Ramp.json");
+    Json manager = read("SoundManager/SoundManager.json");
+    manager["components"].push_back(manager["components"][0]);
+    write("SoundManager/SoundManager.json", manager);
 
     auto problems = game::ContentValidator::validate({dir.string(), SLOWSHOT_GENERATED_CONTENT_DIR});
     std::string all = describe(problems);
@@ -125,6 +128,7 @@ TEST_F(BrokenContent, EveryProblemIsNamedWithItsPlace) {
         "skeleton 'skeletons/player5' has no animation 'Reload'",
         "no resource 'templates/world4/Ramp'",
         "the PlayerController must come after the SkeletonAnimation",
+        "SoundManager/SoundManager.json:/components: the sound manager's template needs exactly one",
     };
     for (const char* fragment : expected)
         EXPECT_NE(all.find(fragment), std::string::npos) << fragment << "\n" << all;
