@@ -15,6 +15,36 @@ constexpr float kFeather = 1.0f;
 
 SDL_Vertex vertex(Vec2 p, SDL_Color c, Vec2 uv) { return {{p.x, p.y}, c, {uv.x, uv.y}}; }
 
+// Area of the triangle inside the rectangle [0, w] × [0, h]: the triangle clipped against each edge in turn.
+double clippedArea(SDL_FPoint a, SDL_FPoint b, SDL_FPoint c, float w, float h) {
+    std::vector<SDL_FPoint> poly{a, b, c}, next;
+    auto clip = [&](auto inside, auto cross) {
+        next.clear();
+        for (size_t i = 0; i < poly.size(); ++i) {
+            SDL_FPoint p = poly[i], q = poly[(i + 1) % poly.size()];
+            if (inside(p)) next.push_back(p);
+            if (inside(p) != inside(q)) next.push_back(cross(p, q));
+        }
+        poly.swap(next);
+    };
+    auto atX = [](SDL_FPoint p, SDL_FPoint q, float x) {
+        return SDL_FPoint{x, p.y + (x - p.x) / (q.x - p.x) * (q.y - p.y)};
+    };
+    auto atY = [](SDL_FPoint p, SDL_FPoint q, float y) {
+        return SDL_FPoint{p.x + (y - p.y) / (q.y - p.y) * (q.x - p.x), y};
+    };
+    clip([](SDL_FPoint p) { return p.x >= 0; }, [&](SDL_FPoint p, SDL_FPoint q) { return atX(p, q, 0); });
+    clip([&](SDL_FPoint p) { return p.x <= w; }, [&](SDL_FPoint p, SDL_FPoint q) { return atX(p, q, w); });
+    clip([](SDL_FPoint p) { return p.y >= 0; }, [&](SDL_FPoint p, SDL_FPoint q) { return atY(p, q, 0); });
+    clip([&](SDL_FPoint p) { return p.y <= h; }, [&](SDL_FPoint p, SDL_FPoint q) { return atY(p, q, h); });
+    double twice = 0;
+    for (size_t i = 0; i < poly.size(); ++i) {
+        SDL_FPoint p = poly[i], q = poly[(i + 1) % poly.size()];
+        twice += static_cast<double>(p.x) * q.y - static_cast<double>(q.x) * p.y;
+    }
+    return std::abs(twice) / 2;
+}
+
 }  // namespace
 
 SDL_Color toSdlColor(Color c) {
@@ -73,6 +103,13 @@ void DrawBatch::flush() {
                 SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         }
         ++drawCalls_;
+        triangles_ += static_cast<long long>(indices_.size() / 3);
+        if (measureCoverage_)
+            for (size_t i = 0; i + 2 < indices_.size(); i += 3)
+                covered_ += clippedArea(vertices_[static_cast<size_t>(indices_[i])].position,
+                                        vertices_[static_cast<size_t>(indices_[i + 1])].position,
+                                        vertices_[static_cast<size_t>(indices_[i + 2])].position, viewWidth_,
+                                        viewHeight_);
     }
     vertices_.clear();
     indices_.clear();

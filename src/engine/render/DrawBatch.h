@@ -63,7 +63,17 @@ class DrawBatch {
     }
     /// Geometry calls made since construction or the last `resetStats`.
     int drawCalls() const { return drawCalls_; }
-    void resetStats() { drawCalls_ = 0; }
+    /// Triangles sent since construction or the last `resetStats`.
+    long long triangles() const { return triangles_; }
+    /// Pixels covered by the triangles sent (within the viewport, each layer counted: the overdraw), summed
+    /// only while `setMeasureCoverage` is on (benchmarks), since it costs a clip of every triangle.
+    double coveredPixels() const { return covered_; }
+    void setMeasureCoverage(bool on) { measureCoverage_ = on; }
+    void resetStats() {
+        drawCalls_ = 0;
+        triangles_ = 0;
+        covered_ = 0;
+    }
     SDL_Renderer* renderer() const { return renderer_; }
 
   private:
@@ -84,6 +94,9 @@ class DrawBatch {
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     int drawCalls_ = 0;
+    long long triangles_ = 0;
+    double covered_ = 0;
+    bool measureCoverage_ = false;
 };
 
 /// 0..1 colour to the byte colour that SDL vertices carry.

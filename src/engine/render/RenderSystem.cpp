@@ -9,6 +9,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Renderable.h"
 #include "engine/render/Screenshot.h"
+#include "engine/skeleton/SkeletonSystem.h"
 
 namespace engine {
 
@@ -88,6 +89,8 @@ void RenderSystem::draw(Engine& engine) {
         }
     batch_->resetStats();
     batch_->setViewport(view.screenWidth, view.screenHeight);
+    batch_->setMeasureCoverage(measureOverdraw_);
+    bool cleared = false;
 
     std::vector<Renderable*> order;
     order.reserve(renderables_.size());
@@ -111,11 +114,27 @@ void RenderSystem::draw(Engine& engine) {
         SDL_Color cc = toSdlColor(clear);
         SDL_SetRenderDrawColor(renderer_, cc.r, cc.g, cc.b, 255);
         SDL_RenderClear(renderer_);
+        cleared = true;
     }
     for (size_t i = first; i < order.size(); ++i) order[i]->draw(ctx);
     for (auto& [o, layer] : layers_) layer->drawLayer(engine, *batch_, view.screenWidth, view.screenHeight);
     batch_->flush();
     lastDrawCalls_ = batch_->drawCalls();
+    lastTriangles_ = batch_->triangles();
+    double screen = static_cast<double>(view.screenWidth) * view.screenHeight;
+    lastOverdraw_ = measureOverdraw_ && screen > 0 ? batch_->coveredPixels() / screen + (cleared ? 1 : 0) : 0;
+}
+
+void RenderSystem::afterUpdate(Engine& engine) {
+    auto* skeletons = engine.findSystem<SkeletonSystem>();
+    if (!skeletons) return;
+    if (std::none_of(cameras_.begin(), cameras_.end(), [](Camera* c) { return c->isActiveAndEnabled(); })) {
+        skeletons->setView(std::nullopt);
+        return;
+    }
+    CameraView view = cameraView();
+    Vec2 half{view.width() / 2, view.height / 2};
+    skeletons->setView(ViewRect{view.position - half, view.position + half});
 }
 
 void RenderSystem::render(Engine& engine) {

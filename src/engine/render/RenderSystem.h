@@ -71,7 +71,16 @@ class RenderSystem : public System {
     CameraView cameraView() const;
     /// Geometry calls of the last drawn frame.
     int lastDrawCalls() const { return lastDrawCalls_; }
+    /// Triangles of the last drawn frame.
+    long long lastTriangles() const { return lastTriangles_; }
+    /// Screens' worth of pixels the last drawn frame covered (its overdraw, the clear included), measured
+    /// only while `setMeasureOverdraw` is on; benchmarks turn it on.
+    double lastOverdraw() const { return lastOverdraw_; }
+    void setMeasureOverdraw(bool on) { measureOverdraw_ = on; }
 
+    /// Stage 3, after the update hooks: tells the skeleton system what the camera shows, so it can leave
+    /// skeletons far off screen unposed (nothing when no camera is active).
+    void afterUpdate(Engine& engine) override;
     /// Stage 6: draw everything and present.
     void render(Engine& engine) override;
     /// Draws the frame without presenting it.
@@ -97,6 +106,9 @@ class RenderSystem : public System {
     bool present_ = true;
     bool drawOnlyScreenshots_ = false;
     int lastDrawCalls_ = 0;
+    long long lastTriangles_ = 0;
+    double lastOverdraw_ = 0;
+    bool measureOverdraw_ = false;
 };
 
 }  // namespace engine

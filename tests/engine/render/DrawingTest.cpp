@@ -143,6 +143,18 @@ TEST(DrawBatchTest, WhatLiesOffScreenOrIsFullyTransparentNeverReachesTheRenderer
     EXPECT_EQ(canvas.batch->drawCalls(), 1);
 }
 
+TEST(DrawBatchTest, CoverageCountsEveryLayerOnlyWithinTheScreen) {
+    Canvas canvas;
+    canvas.batch->setViewport(64, 64);
+    canvas.batch->setMeasureCoverage(true);
+    float whole[4] = {0, 0, 64, 64}, halfOff[4] = {32, 0, 64, 64};
+    canvas.batch->rect(canvas.toScreen, whole, {1, 1, 1, 1});
+    canvas.batch->rect(canvas.toScreen, halfOff, {1, 0, 0, 0.5f});
+    canvas.batch->flush();
+    EXPECT_NEAR(canvas.batch->coveredPixels(), 64 * 64 * 1.5, 1e-3);
+    EXPECT_EQ(canvas.batch->triangles(), 4);
+}
+
 TEST(DrawBatchTest, LargeCirclesAreTheDiscPictureAndStayRound) {
     Canvas canvas;
     canvas.batch->circle({32, 32}, 24, {1, 1, 1, 1});
