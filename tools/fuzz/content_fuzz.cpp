@@ -875,8 +875,5 @@ int main(int argc, char** argv) {
     std::printf(
         "fuzz_content: watchdog %.0f s per run (%.0f s x %.0f for this build); slowest run %.2f s: %s\n",
         o.timeout * kSanitizerSlowdown, o.timeout, kSanitizerSlowdown, total.slowest, total.slowestRun);
-    std::printf(
-        "fuzz_content: watchdog %.0f s per run (%.0f s x %.0f for this build); slowest run %.2f s: %s\n",
-        o.timeout * kSanitizerSlowdown, o.timeout, kSanitizerSlowdown, total.slowest, total.slowestRun);
     return total.failures == 0 && failedWorkers == 0 && total.cases == o.cases ? 0 : 1;
 }

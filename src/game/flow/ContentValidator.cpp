@@ -168,7 +168,9 @@ class Checker {
 
     void checkFiles() {
         checkSettings();
-        for (const std::string& rel : filesUnder("templates")) append(engine::checkTemplate(eng_, rel));
+        // Every template the game may place: the level's parts and the screens' (a list cell).
+        for (const char* folder : {"templates", "ui"})
+            for (const std::string& rel : filesUnder(folder)) append(engine::checkTemplate(eng_, rel));
         append(engine::checkTemplate(eng_, "SoundManager/SoundManager"));
         checkSoundManager();
         for (const std::string& rel : filesUnder("skeletons")) {

@@ -12,7 +12,8 @@ class ContentValidator {
   public:
     /// Every problem in the content under `roots` (the first root is the content folder that is walked;
     /// the others, such as generated clips, are only searched):
-    /// - each template, scene, skeleton and the sound manager's template as the loaders read them, and
+    /// - each template (under templates/ and ui/), scene, skeleton and the sound manager's template as the
+    ///   loaders read them, and
     ///   physics.json, ads.json, every "*.mixer.json" and sprites.json through the game's own parsers, so
     ///   that content with no problem here is content the game loads; the sound manager's template with
     ///   exactly one SoundManager;
