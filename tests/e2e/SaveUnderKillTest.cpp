@@ -80,8 +80,8 @@ TEST(SaveUnderKill, ASecondCopyOnOneDataFolderIsRefusedWhileTheFirstRuns) {
     EXPECT_EQ(after.exitCode, 0) << after.err;
 }
 
-// Killed as soon as a level's WinLevel line appears (plus up to 2 ms, which lands on both sides of the
-// commit): the save equals a copy of it that played the same seed unkilled, before that win or after it.
+// Killed as soon as a level's WinLevel line appears (about when the win is committed) or a few milliseconds
+// later: the save equals a copy of it that played the same seed, before that win or after it.
 TEST(SaveUnderKill, KilledAsALevelIsWonTheSaveHoldsThatWinWholeOrNotAtAll) {
     nlohmann::json figures = campaign("--at-level-end --kills 12 --seed 7");
     EXPECT_EQ(figures.value("kills", 0), 12);
