@@ -11,11 +11,13 @@
 namespace engine {
 namespace {
 
-/// A template read from a JSON file; parsed once, built on each instantiation.
+/// A template read from a JSON file: parsed when it is first built (a scene that names the segments of ten
+/// worlds pays at its load only for knowing that their files exist), then built from that on every
+/// instantiation. A file that does not parse fails every build with the parser's reason.
 class JsonTemplate final : public Template {
 public:
-    JsonTemplate(std::string name, std::string file, Json root)
-        : name_(std::move(name)), file_(std::move(file)), root_(std::move(root)) {}
+    JsonTemplate(std::string name, std::string file, std::string fullPath)
+        : name_(std::move(name)), file_(std::move(file)), fullPath_(std::move(fullPath)) {}
     const std::string& name() const override { return name_; }
     /// The file it was read from, relative to its content root, as its errors name it.
     const std::string& file() const { return file_; }
@@ -27,9 +29,15 @@ public:
                          const LoadContext* includer = nullptr, int depth = 0) const;
 
 private:
+    /// The parsed file; null, with why appended to `errors`, when it cannot be read or is not JSON.
+    const Json* root(Resources& resources, std::vector<ContentError>& errors) const;
+
     std::string name_;
     std::string file_;
-    Json root_;
+    std::string fullPath_;
+    mutable bool parsed_ = false;
+    mutable std::optional<Json> root_;
+    mutable std::vector<ContentError> parseErrors_;
 };
 
 Entity* buildEntity(const Json& j, Entity* parent, LoadContext& ctx, int depth);
@@ -237,8 +245,10 @@ Entity* buildEntity(const Json& j, Entity* parent, LoadContext& ctx, int depth) 
 
 Entity* JsonTemplate::buildChecked(Engine& engine, Entity* parent, std::vector<ContentError>& errors,
                                    const LoadContext* includer, int depth) const {
+    const Json* json = root(engine.resources(), errors);
+    if (!json) return nullptr;
     LoadContext ctx(engine, file_, includer);
-    Entity* root = buildEntity(root_, parent, ctx, depth);
+    Entity* root = buildEntity(*json, parent, ctx, depth);
     if (root) ctx.addRoot(root);
     ctx.resolve();
     if (!ctx.ok()) {
@@ -266,6 +276,15 @@ std::optional<Json> parseFile(Resources& resources, const std::string& fullPath,
     return parseJson(*text, shownName, errors);
 }
 
+const Json* JsonTemplate::root(Resources& resources, std::vector<ContentError>& errors) const {
+    if (!parsed_) {
+        root_ = parseFile(resources, fullPath_, parseErrors_, file_);
+        parsed_ = true;
+    }
+    if (!root_) errors.insert(errors.end(), parseErrors_.begin(), parseErrors_.end());
+    return root_ ? &*root_ : nullptr;
+}
+
 }  // namespace
 
 void installContentLoading(Engine& engine) {
@@ -281,13 +300,7 @@ void installContentLoading(Engine& engine) {
                 }
             const std::string file = name;
             if (name.size() > 5) name.resize(name.size() - 5);
-            std::vector<ContentError> errors;
-            auto json = parseFile(resources, fullPath, errors, file);
-            if (!json) {
-                for (const ContentError& e : errors) Log::error(e.text());
-                return nullptr;
-            }
-            return std::make_shared<JsonTemplate>(name, file, std::move(*json));
+            return std::make_shared<JsonTemplate>(name, file, fullPath);
         });
     engine.setSceneLoader([](Engine& e, const std::string& name) {
         auto errors = loadSceneFile(e, name);

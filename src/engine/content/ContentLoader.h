@@ -40,7 +40,8 @@ inline constexpr float kMaxRotation = 3600;
 /// nested scales multiply, so a hundredfold per level is already generous.
 inline constexpr float kMaxScale = 100;
 
-/// Lets the engine load templates (resources of type Template, ".json") and scenes by name.
+/// Lets the engine load templates (resources of type Template, ".json"; a file is read and parsed when the
+/// template is first built, so a problem in it shows there and in `checkTemplate`) and scenes by name.
 void installContentLoading(Engine& engine);
 
 /// Loads "scenes/<name>.json" into the engine. Returns the problems found (nothing is built when any).

@@ -256,3 +256,25 @@ TEST_F(ContentTest, ABrokenTemplateInstantiatesNothing) {
 }
 
 }  // namespace
+
+TEST_F(ContentTest, ATemplateIsReadWhenFirstBuiltNotWhenASceneNamesIt) {
+    write("things/Later.json", R"({"name": "Early"})");
+    write("things/Broken.json", R"({"name": )");
+    write("scenes/Names.json", R"({"entities": [
+        {"name": "A", "components": [{"type": "Holder", "spawn": "things/Later"}]},
+        {"name": "B", "components": [{"type": "Holder", "spawn": "things/Broken"}]}]})");
+    ASSERT_TRUE(loadSceneFile(engine, "Names").empty());
+    // Changed after the scene named it and before any copy was made: the copy is of the file as it is now.
+    write("things/Later.json", R"({"name": "Late"})");
+    Entity* copy = engine.instantiate(engine.find("A")->get<Holder>()->spawn, {0, 0, 0});
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->name(), "Late");
+    // A file that does not parse fails each copy with the parser's reason and names the file.
+    LogCapture log;
+    EXPECT_EQ(engine.instantiate(engine.find("B")->get<Holder>()->spawn, {0, 0, 0}), nullptr);
+    EXPECT_TRUE(log.contains("things/Broken.json"));
+    EXPECT_TRUE(log.contains("not valid JSON"));
+    auto problems = checkTemplate(engine, "things/Broken");
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].message.find("not valid JSON"), std::string::npos);
+}
