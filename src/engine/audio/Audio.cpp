@@ -15,8 +15,8 @@
 namespace engine {
 namespace {
 
-// Clips longer than this (about six seconds of stereo, a music track) are decoded when first played, and then
-// on the device's worker: their headers alone give their length. The effects are far shorter.
+// Clips longer than this (about six seconds of stereo, a music track) are streamed by the device, or decoded
+// when first played on its worker: their headers alone give their length. The effects are far shorter.
 constexpr size_t kDecodeLateFrom = 1u << 20;
 // Enough of a WAV file to reach its data chunk, past the format and any list of tags before it.
 constexpr size_t kWavHeadBytes = 4096;
@@ -34,7 +34,7 @@ void addLoaders(Resources& resources) {
             if (head->second > kDecodeLateFrom) {
                 clip = AudioClip::fromWavHead(
                     head->first, head->second, std::move(name),
-                    [reader = r.reader(), fullPath] { return reader(fullPath); }, error);
+                    [reader = r.reader(), fullPath] { return reader(fullPath); }, error, fullPath);
             } else {
                 std::optional<std::string> bytes;
                 if (head->second <= head->first.size())

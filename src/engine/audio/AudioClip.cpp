@@ -125,7 +125,7 @@ std::shared_ptr<AudioClip> AudioClip::fromWav(std::string_view bytes, std::strin
 }
 
 std::shared_ptr<AudioClip> AudioClip::fromWavHead(std::string_view head, size_t fileSize, std::string name,
-                                                  FileReader read, std::string& error) {
+                                                  FileReader read, std::string& error, std::string path) {
     WavLayout layout;
     if (!parseWav(head, fileSize, layout, error)) return nullptr;
     const size_t frames = layout.sampleCount / static_cast<size_t>(layout.channels);
@@ -138,8 +138,10 @@ std::shared_ptr<AudioClip> AudioClip::fromWavHead(std::string_view head, size_t 
         }
         return decodeSamples(*bytes, layout);
     };
-    return std::shared_ptr<AudioClip>(
+    std::shared_ptr<AudioClip> clip(
         new AudioClip(std::move(name), layout.rate, layout.channels, frames, std::move(decode)));
+    clip->streamPath_ = std::move(path);
+    return clip;
 }
 
 }  // namespace engine

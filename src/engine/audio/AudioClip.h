@@ -30,8 +30,9 @@ class AudioClip {
     /// The same checks on `head`, the first bytes of a file of `fileSize` bytes that must reach past the data
     /// chunk's header, and a clip whose samples `read` brings in when first needed. A file that can no longer
     /// be read then plays as silence of the same length, with a log line.
+    /// `path`, when given, is where a device may stream the file from instead of decoding it (`streamPath`).
     static std::shared_ptr<AudioClip> fromWavHead(std::string_view head, size_t fileSize, std::string name,
-                                                  FileReader read, std::string& error);
+                                                  FileReader read, std::string& error, std::string path = "");
 
     /// Asset name: the file name without folder or extension ("pistol_shoot").
     const std::string& name() const { return name_; }
@@ -43,6 +44,8 @@ class AudioClip {
     size_t frameCount() const { return frames_; }
     /// Length in seconds.
     double length() const { return static_cast<double>(frameCount()) / sampleRate_; }
+    /// The WAV file a device may stream this clip from, as SDL opens files; empty when there is none.
+    const std::string& streamPath() const { return streamPath_; }
     /// True once the samples are in memory (always, unless the clip is decoded late).
     bool decoded() const { return decoded_.load(std::memory_order_acquire); }
     /// Interleaved samples, `frameCount() * channels()` of them. Decodes a late clip first, on the calling
@@ -57,6 +60,7 @@ class AudioClip {
     int sampleRate_;
     int channels_;
     size_t frames_;
+    std::string streamPath_;
     mutable std::vector<int16_t> samples_;
     mutable std::function<std::vector<int16_t>()> decode_;
     mutable std::once_flag once_;

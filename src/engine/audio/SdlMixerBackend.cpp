@@ -86,6 +86,8 @@ SdlMixerBackend::~SdlMixerBackend() {
         if (c.preparing) abandoned_.push_back(std::move(c.preparing));
     for (auto& p : abandoned_) p->worker.join();
     Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    Mix_FreeMusic(music_);
     // Taken under the device's lock: once it returns, the audio thread no longer reaches the bus.
     Mix_SetPostMix(nullptr, nullptr);
     for (Channel& c : channels_) release(c);
@@ -94,6 +96,12 @@ SdlMixerBackend::~SdlMixerBackend() {
 }
 
 void SdlMixerBackend::release(Channel& c) {
+    if (musicChannel_ == static_cast<int>(&c - channels_.data())) {
+        Mix_HaltMusic();
+        Mix_FreeMusic(music_);
+        music_ = nullptr;
+        musicChannel_ = -1;
+    }
     if (c.chunk) Mix_FreeChunk(c.chunk);  // a chunk over our own buffer: frees the header only
     c.chunk = nullptr;
     c.pcm.clear();
@@ -131,6 +139,7 @@ void SdlMixerBackend::start(int channel, std::shared_ptr<const AudioClip> clip, 
     c.offsetSeconds = offsetSeconds;
     c.loop = loop;
     c.paused = false;
+    if (stream(channel, c)) return;
     if (!kWorkers || (c.clip->decoded() && c.clip->frameCount() < kPrepareOnWorkerFrom)) {
         if (convert(*c.clip, rate_, format_, deviceChannels_, c.pcm)) play(channel, c);
         return;
@@ -143,6 +152,24 @@ void SdlMixerBackend::start(int channel, std::shared_ptr<const AudioClip> clip, 
     });
     c.preparing = std::move(prep);
     c.runningSince = SDL_GetPerformanceCounter();
+}
+
+bool SdlMixerBackend::stream(int index, Channel& c) {
+    if (c.clip->streamPath().empty() || musicChannel_ >= 0) return false;
+    music_ = Mix_LoadMUS(c.clip->streamPath().c_str());
+    double length = c.clip->length();
+    double offset = c.loop && length > 0 ? std::fmod(c.offsetSeconds, length) : c.offsetSeconds;
+    if (!music_ || Mix_PlayMusic(music_, c.loop ? -1 : 1) != 0 ||
+        (offset > 0 && Mix_SetMusicPosition(offset) != 0)) {
+        Log::warning("audio: cannot stream " + c.clip->streamPath() + " (" + Mix_GetError() +
+                     "); decoding it");
+        Mix_HaltMusic();
+        Mix_FreeMusic(music_);
+        music_ = nullptr;
+        return false;
+    }
+    musicChannel_ = index;
+    return true;
 }
 
 double SdlMixerBackend::runningFor(const Channel& c) {
@@ -196,8 +223,11 @@ void SdlMixerBackend::stop(int channel) {
 }
 
 void SdlMixerBackend::setGain(int channel, float gain) {
-    const float clamped = std::clamp(gain, 0.0f, 1.0f);
-    Mix_Volume(channel, static_cast<int>(std::lround(clamped * MIX_MAX_VOLUME)));
+    const int volume = static_cast<int>(std::lround(std::clamp(gain, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+    if (channel == musicChannel_)
+        Mix_VolumeMusic(volume);
+    else
+        Mix_Volume(channel, volume);
 }
 
 void SdlMixerBackend::setPaused(int channel, bool paused) {
@@ -208,6 +238,13 @@ void SdlMixerBackend::setPaused(int channel, bool paused) {
             c.runningSince = paused ? 0 : SDL_GetPerformanceCounter();
         }
         c.paused = paused;
+    }
+    if (channel == musicChannel_) {
+        if (paused)
+            Mix_PauseMusic();
+        else
+            Mix_ResumeMusic();
+        return;
     }
     if (paused)
         Mix_Pause(channel);

@@ -1,9 +1,10 @@
 // The backend of the windowed game: the sound device through SDL2_mixer, one mixer channel per channel,
 // summed in 32-bit float and passed through the master bus (headroom and limiter) on its way out.
 //
-// A long clip (a music track) is decoded and converted to the device's format on a worker thread, so the
-// frame that starts it does not wait; it is heard from the next frame that finds it ready, at the place it
-// has reached by then.
+// A long clip (a music track) with a file behind it streams from that file through SDL_mixer's music player,
+// one at a time, so it is neither decoded nor held in memory. Another long clip playing meanwhile is decoded
+// and converted to the device's format on a worker thread, so the frame that starts it does not wait; it is
+// heard from the next frame that finds it ready, at the place it has reached by then.
 #pragma once
 
 #include <atomic>
@@ -16,6 +17,7 @@
 #include "engine/audio/MasterBus.h"
 
 struct Mix_Chunk;
+typedef struct _Mix_Music Mix_Music;
 
 namespace engine {
 
@@ -66,6 +68,9 @@ class SdlMixerBackend final : public AudioBackend {
                         std::vector<unsigned char>& out);
     /// Starts channel `index` on its converted clip at its offset.
     void play(int index, Channel& c);
+    /// Streams `c`'s clip from its file on channel `index`; false when it cannot (the music player is taken,
+    /// or the file does not open).
+    bool stream(int index, Channel& c);
     /// Seconds the channel has been running since `runningSince`.
     static double runningFor(const Channel& c);
 
@@ -73,6 +78,9 @@ class SdlMixerBackend final : public AudioBackend {
     unsigned short format_;
     int deviceChannels_;
     std::vector<Channel> channels_;
+    /// The track streaming through SDL_mixer's music player and the channel it plays on (-1: none).
+    Mix_Music* music_ = nullptr;
+    int musicChannel_ = -1;
     /// Preparations whose channel moved on before they finished; joined once done.
     std::vector<std::unique_ptr<Preparation>> abandoned_;
     /// Read and written by the audio thread only, from `open` until the destructor unhooks it.

@@ -110,27 +110,43 @@ TEST_F(LateDecodeFiles, OnlyLongClipsLoadLateAndASilentRunNeverDecodesThem) {
     EXPECT_FALSE(music->decoded());
 }
 
-TEST_F(LateDecodeFiles, OnADeviceTheTrackIsReadiedOnAWorkerEvenWhenStoppedHalfway) {
+TEST_F(LateDecodeFiles, OnADeviceOneTrackStreamsAndAnotherIsReadiedOnAWorker) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     use(AudioOutput::Device);
     ASSERT_STREQ(Audio::in(engine).backend().name(), "SDL_mixer");
-    auto music = engine.resources().load<AudioClip>("SoundManager/Music/Map1Bg");
-    ASSERT_TRUE(music);
-    auto* source = engine.createEntity("music")->add<AudioSource>();
-    source->setClip(music);
-    source->setLoop(true);
-    // Started, then stopped while its worker still runs, then started again: the frames go on meanwhile and
-    // the track is decoded without this thread ever asking for its samples.
-    source->play();
+    auto track = [&](const char* name) {
+        auto* source = engine.createEntity(name)->add<AudioSource>();
+        source->setClip(engine.resources().load<AudioClip>(std::string("SoundManager/Music/") + name));
+        source->setLoop(true);
+        return source;
+    };
+    AudioSource* first = track("Map1Bg");
+    AudioSource* second = track("MainMenu");
+    ASSERT_TRUE(first->clip() && second->clip());
+    // The first streams from its file; the second, started while the first holds the stream, is stopped while
+    // its worker still runs, then started again: the frames go on meanwhile, and it is decoded without this
+    // thread ever asking for its samples.
+    first->play();
     engine.step(1.0 / 60);
-    source->stop();
+    second->play();
     engine.step(1.0 / 60);
-    source->play();
-    for (int i = 0; i < 1000 && !music->decoded(); ++i) {
+    second->stop();
+    engine.step(1.0 / 60);
+    second->play();
+    for (int i = 0; i < 1000 && !second->clip()->decoded(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         engine.step(1.0 / 60);
     }
-    EXPECT_TRUE(music->decoded());
+    EXPECT_TRUE(second->clip()->decoded());
     for (int i = 0; i < 10; ++i) engine.step(1.0 / 60);
-    EXPECT_TRUE(source->isAudible());
+    EXPECT_TRUE(first->isAudible() && second->isAudible());
+    EXPECT_FALSE(first->clip()->decoded());
+    // Once the stream is free again, the next track takes it.
+    first->stop();
+    second->stop();
+    AudioSource* third = track("Map1Bg");
+    third->play();
+    for (int i = 0; i < 10; ++i) engine.step(1.0 / 60);
+    EXPECT_TRUE(third->isAudible());
+    EXPECT_FALSE(third->clip()->decoded());
 }
