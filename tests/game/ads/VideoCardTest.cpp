@@ -159,7 +159,9 @@ TEST_F(VideoCardOnTheGame, TheSkipVideoCoversTheLosePanelAndOnlyItsCloseControlL
     shot("closed");
     EXPECT_NE(pixel(retry), 0x1d2244u) << "the RETRY button shows again";
 
+    // The old controller goes with its scene; a new one may well get the same address.
+    engine::Ref<GameController> before(&gc);
     tapAt(retry);
     frames(2);
-    EXPECT_NE(&controller(), &gc) << "RETRY works once the card is gone";
+    EXPECT_FALSE(before) << "RETRY works once the card is gone";
 }

@@ -199,9 +199,11 @@ TEST_F(RunScreens, SettingsOpenOverThePauseAndHomeLeavesForTheMenuAtNormalTime) 
     EXPECT_FALSE(shown(gc.panelSetting));
     EXPECT_TRUE(gc.isPaused());
 
+    // The old controller goes with its scene; a new one may well get the same address.
+    engine::Ref<GameController> before(&gc);
     tap(control(gc.panelPause->entity(), "Home"));
     GameController& fresh = controller();
-    EXPECT_NE(&fresh, &gc);
+    EXPECT_FALSE(before) << "the scene was loaded again";
     EXPECT_EQ(fresh.currentScene(), GameController::CURRENT_SCENE::HOME);
     EXPECT_FLOAT_EQ(world->time().timeScale, 1.0f);
     EXPECT_FLOAT_EQ(world->time().fixedDeltaTime, 0.02f);
