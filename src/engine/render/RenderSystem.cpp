@@ -25,6 +25,8 @@ RenderSystem::~RenderSystem() { atlas_.releaseTextures(); }
 bool RenderSystem::loadAtlas(const std::string& path, const std::string& baked) {
     bool ok = atlas_.loadFile(path, baked);
     if (renderer_) ok = atlas_.upload(renderer_) && ok;
+    // The renderer holds the pictures now (and without one nothing draws them): widgets need only the rects.
+    if (ok) atlas_.dropPixels();
     return ok;
 }
 

@@ -40,8 +40,8 @@ class RenderSystem : public System {
 
     /// Loads the sprite recipes at `path` and, when there is a renderer, uploads the pages. The pictures come
     /// from the atlas baked at build time (`baked`, a file of `SpriteAtlas::bake`) when it was baked from
-    /// these very recipes, and are painted otherwise. False on broken recipes (see `atlas().errors()`); the
-    /// atlas then holds only the built-in white sprite.
+    /// these very recipes, and are painted otherwise; once uploaded, the atlas keeps no copy of its pixels.
+    /// False on broken recipes (see `atlas().errors()`); the atlas then holds only the built-in sprites.
     bool loadAtlas(const std::string& path, const std::string& baked = "");
     SpriteAtlas& atlas() { return atlas_; }
     const SpriteAtlas& atlas() const { return atlas_; }

@@ -486,6 +486,7 @@ void SpriteAtlas::pack(std::vector<std::pair<Sprite, Image>>& painted) {
     releaseTextures();
     pages_.clear();
     sprites_.clear();
+    pixelsDropped_ = false;
     std::vector<int> pageHeights;
     int cx = kPageSize, cy = 0, shelf = 0;
     for (size_t idx : order) {
@@ -613,6 +614,7 @@ bool SpriteAtlas::loadBaked(std::string_view baked, std::string_view recipeText)
     releaseTextures();
     sprites_ = std::move(sprites);
     pages_ = std::move(pages);
+    pixelsDropped_ = false;
     errors_.clear();
     return true;
 }
@@ -640,7 +642,13 @@ Image SpriteAtlas::spriteImage(const Sprite& sprite) const {
     return out;
 }
 
+void SpriteAtlas::dropPixels() {
+    for (Image& page : pages_) page = Image();
+    pixelsDropped_ = true;
+}
+
 bool SpriteAtlas::upload(SDL_Renderer* renderer) {
+    if (pixelsDropped_) return !textures_.empty();
     releaseTextures();
     for (const Image& img : pages_) {
         SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC,

@@ -73,6 +73,9 @@ class SpriteAtlas {
     SDL_Texture* texture(int page) const;
     /// Destroys the page textures; call before the renderer that made them is destroyed.
     void releaseTextures();
+    /// Frees the CPU copy of the pages once they are uploaded (or when nothing draws): the sprites stay, but
+    /// `page`, `spriteImage` and `bake` have nothing left to read and `upload` keeps the textures it made.
+    void dropPixels();
 
   private:
     void pack(std::vector<std::pair<Sprite, Image>>& painted);
@@ -81,6 +84,7 @@ class SpriteAtlas {
     std::vector<Image> pages_;
     std::vector<SDL_Texture*> textures_;
     std::vector<std::string> errors_;
+    bool pixelsDropped_ = false;
 };
 
 }  // namespace engine
