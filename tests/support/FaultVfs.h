@@ -61,6 +61,7 @@ class FaultVfs {
         sqlite3_vfs* real = nullptr;
         sqlite3_vfs vfs{};
         sqlite3_io_methods methods{};
+        std::once_flag methodsFilled;
         std::atomic<long> writes{0}, killAt{0};
         KillPoint killPoint = KillPoint::Before;
         std::atomic<long long> freeBytes{-1};
@@ -81,7 +82,15 @@ class FaultVfs {
             wrapped->base.pMethods = nullptr;
             return rc;
         }
-        s.methods = *wrapped->real->pMethods;
+        // Filled once: the main thread and the store's thread call through it while files open.
+        std::call_once(s.methodsFilled, [&] { fillMethods(*wrapped->real->pMethods); });
+        wrapped->base.pMethods = &s.methods;
+        return rc;
+    }
+
+    static void fillMethods(const sqlite3_io_methods& realMethods) {
+        State& s = state();
+        s.methods = realMethods;
         s.methods.xClose = [](sqlite3_file* f) { return real(f)->pMethods->xClose(real(f)); };
         s.methods.xRead = [](sqlite3_file* f, void* b, int n, sqlite3_int64 o) {
             return real(f)->pMethods->xRead(real(f), b, n, o);
@@ -120,8 +129,6 @@ class FaultVfs {
         s.methods.xUnfetch = [](sqlite3_file* f, sqlite3_int64 o, void* p) {
             return real(f)->pMethods->xUnfetch(real(f), o, p);
         };
-        wrapped->base.pMethods = &s.methods;
-        return rc;
     }
 
     static int write(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset) {
