@@ -55,12 +55,6 @@ SDL_Color toSdlColor(Color c) {
 DrawBatch::DrawBatch(SDL_Renderer* renderer, const SpriteAtlas& atlas) : renderer_(renderer), atlas_(atlas) {
     vertices_.reserve(4096);
     indices_.reserve(6144);
-    SDL_RendererInfo info;
-    software_ = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-}
-
-SDL_Texture* DrawBatch::solidTexture() const {
-    return software_ ? nullptr : atlas_.texture(atlas_.white().page);
 }
 
 bool DrawBatch::outside(const Vec2* points, size_t count, float margin) const {
@@ -196,12 +190,11 @@ void DrawBatch::sprite(const Sprite& s, const Affine2& toScreen, const float r[4
 }
 
 void DrawBatch::rect(const Affine2& toScreen, const float r[4], Color color) {
-    const Sprite& w = atlas_.white();
-    Vec2 uv{w.u0, w.v0};
+    const Vec2 uv{0, 0};  // untextured
     Vec2 p[4] = {toScreen.apply({r[0], r[1] + r[3]}), toScreen.apply({r[0] + r[2], r[1] + r[3]}),
                  toScreen.apply({r[0] + r[2], r[1]}), toScreen.apply({r[0], r[1]})};
     Vec2 uvs[4] = {uv, uv, uv, uv};
-    quad(solidTexture(), p, uvs, toSdlColor(color));
+    quad(nullptr, p, uvs, toSdlColor(color));
 }
 
 void DrawBatch::polyline(const std::vector<Vec2>& pts, float width, Color color) {
@@ -212,9 +205,8 @@ void DrawBatch::polyline(const std::vector<Vec2>& pts, float width, Color color)
         if (p.empty() || (q - p.back()).lengthSquared() > 1e-6f) p.push_back(q);
     if (p.size() < 2 || width <= 0 || color.a <= 0 || outside(p.data(), p.size(), width * 2 + kFeather))
         return;
-    const Sprite& w = atlas_.white();
-    use(solidTexture());
-    Vec2 uv{w.u0, w.v0};
+    use(nullptr);
+    const Vec2 uv{0, 0};  // untextured
     SDL_Color solid = toSdlColor(color), clear = toSdlColor(color.withAlpha(0));
     float half = width * 0.5f;
     int base = static_cast<int>(vertices_.size());
@@ -244,9 +236,8 @@ void DrawBatch::polyline(const std::vector<Vec2>& pts, float width, Color color)
 
 void DrawBatch::convex(const std::vector<Vec2>& pts, Color color) {
     if (pts.size() < 3 || color.a <= 0 || outside(pts.data(), pts.size(), 4 * kFeather)) return;
-    const Sprite& w = atlas_.white();
-    use(solidTexture());
-    Vec2 uv{w.u0, w.v0};
+    use(nullptr);
+    const Vec2 uv{0, 0};  // untextured
     SDL_Color solid = toSdlColor(color), clear = toSdlColor(color.withAlpha(0));
     float area = 0;
     for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) area += cross(pts[j], pts[i]);
@@ -301,9 +292,8 @@ void DrawBatch::circle(Vec2 center, float radius, Color color, int segments) {
 void DrawBatch::mesh(const std::vector<Vec2>& positions, const std::vector<Color>& colors,
                      const std::vector<int>& indices) {
     if (positions.size() != colors.size() || outside(positions.data(), positions.size(), 0)) return;
-    const Sprite& w = atlas_.white();
-    use(solidTexture());
-    Vec2 uv{w.u0, w.v0};
+    use(nullptr);
+    const Vec2 uv{0, 0};  // untextured
     int base = static_cast<int>(vertices_.size());
     for (size_t i = 0; i < positions.size(); ++i)
         vertices_.push_back(vertex(positions[i], toSdlColor(colors[i]), uv));

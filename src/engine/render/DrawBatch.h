@@ -24,8 +24,9 @@ struct SpriteFill {
 
 class DrawBatch {
   public:
-    /// Draws onto `renderer`; solid shapes and lines take the white sprite of `atlas` so that they batch
-    /// with sprites. Both must outlive the batch.
+    /// Draws onto `renderer` with the pictures of `atlas`; both must outlive the batch. Solid shapes and lines
+    /// go untextured: a CPU rasterizer (SDL's own, or Mesa's behind OpenGL) fills them far faster than
+    /// triangles sampling a white texel, which is worth the extra call where they meet sprites.
     DrawBatch(SDL_Renderer* renderer, const SpriteAtlas& atlas);
 
     /// Draws `sprite` on the local rectangle `rect` = (x, y, w, h), y up, mapped to screen pixels by
@@ -78,9 +79,6 @@ class DrawBatch {
 
   private:
     void use(SDL_Texture* texture);
-    /// The texture solid shapes are drawn with: the atlas page of the white sprite, or none on SDL's software
-    /// renderer, whose untextured triangles fill several times faster than textured ones.
-    SDL_Texture* solidTexture() const;
     /// True when the box around `points`, grown by `margin` pixels, lies wholly outside the viewport.
     bool outside(const Vec2* points, size_t count, float margin) const;
     void quad(SDL_Texture* texture, const Vec2 p[4], const Vec2 uv[4], SDL_Color c);
@@ -88,7 +86,6 @@ class DrawBatch {
     SDL_Renderer* renderer_;
     const SpriteAtlas& atlas_;
     SDL_Texture* current_ = nullptr;
-    bool software_ = false;
     bool blending_ = true;
     float viewWidth_ = 1e9f, viewHeight_ = 1e9f;
     std::vector<SDL_Vertex> vertices_;

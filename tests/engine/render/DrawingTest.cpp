@@ -98,8 +98,7 @@ TEST(DrawBatchTest, NineSlicedSpritesKeepTheirBorders) {
 }
 
 TEST(DrawBatchTest, ConsecutiveDrawsFromOneTextureAreOneCall) {
-    // SDL's software renderer fills untextured triangles far faster, so there solid shapes go without the
-    // atlas (on the accelerated renderers they share its page with the sprites and batch with them).
+    // Solid shapes go untextured, so they batch with each other and sprites with sprites.
     Canvas canvas(kSolid);
     for (int i = 0; i < 400; ++i) {
         float r[4] = {static_cast<float>(i % 60), static_cast<float>(i / 10), 4, 4};
