@@ -24,8 +24,8 @@ struct SpriteFill {
 
 class DrawBatch {
   public:
-    /// Draws onto `renderer` with the pictures of `atlas`; both must outlive the batch. Solid shapes and lines
-    /// go untextured: a CPU rasterizer (SDL's own, or Mesa's behind OpenGL) fills them far faster than
+    /// Draws onto `renderer` with the pictures of `atlas`; both must outlive the batch. Solid shapes and
+    /// lines go untextured: a CPU rasterizer (SDL's own, or Mesa's behind OpenGL) fills them far faster than
     /// triangles sampling a white texel, which is worth the extra call where they meet sprites.
     DrawBatch(SDL_Renderer* renderer, const SpriteAtlas& atlas);
 
