@@ -64,9 +64,15 @@ void drawSkeleton(DrawBatch& batch, const Skeleton& skeleton, const Affine2& toS
     }
 }
 
+void SkeletonRenderer::onEnable() {
+    Renderable::onEnable();
+    if (auto* anim = get<SkeletonAnimation>()) anim->cullOutsideView = true;
+}
+
 void SkeletonRenderer::draw(const RenderContext& ctx) {
     auto* anim = get<SkeletonAnimation>();
-    const Skeleton* skeleton = anim ? anim->skeleton() : nullptr;
+    // Left unposed, it is far off screen: nothing of it would show.
+    const Skeleton* skeleton = anim && anim->posed() ? anim->skeleton() : nullptr;
     if (!skeleton) return;
     drawSkeleton(ctx.batch, *skeleton, ctx.worldToScreen * entity().localToWorld(),
                  outlineWidth * ctx.camera.pixelsPerUnit(), outlineColor, tint);

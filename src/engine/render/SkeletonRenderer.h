@@ -19,6 +19,8 @@ class SkeletonRenderer : public Renderable {
     Color tint;
 
     void draw(const RenderContext& ctx) override;
+    /// Marks the skeleton animation as drawn in the world, so it is not posed while far off screen.
+    void onEnable() override;
 
     /// Registers the class and its content fields with the content loader.
 

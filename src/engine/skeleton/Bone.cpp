@@ -1,6 +1,7 @@
 #include "engine/skeleton/Bone.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/skeleton/Skeleton.h"
 
@@ -27,6 +28,15 @@ void Bone::setLocalScale(Vec2 s) {
 }
 
 Affine2 Bone::localMatrix() const { return Affine2::fromTRS({x_, y_}, rotation_, {scaleX_, scaleY_}); }
+
+void Bone::refreshLocal() {
+    Pose now{x_, y_, rotation_, scaleX_, scaleY_};
+    // Bit for bit: the same numbers make the same matrix (a -0 is not a 0 here).
+    if (localValid_ && std::memcmp(&now, &localOf_, sizeof now) == 0) return;
+    local_ = localMatrix();
+    localOf_ = now;
+    localValid_ = true;
+}
 
 Affine2 Bone::currentTransform() const {
     if (skeleton_->transformsValid_) return skeletonTransform_;

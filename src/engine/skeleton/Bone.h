@@ -55,7 +55,14 @@ class Bone {
 
   private:
     friend class Skeleton;
+    // The local pose's numbers, in the order the matrix is made from.
+    struct Pose {
+        float x, y, rotation, scaleX, scaleY;
+    };
     Affine2 localMatrix() const;
+    /// `local_` brought up to the local pose; made again only when the pose changed since (its trigonometry
+    /// is most of a skeleton's update, and most bones hold still from one update to the next).
+    void refreshLocal();
     Affine2 currentTransform() const;
 
     Skeleton* skeleton_;
@@ -64,6 +71,8 @@ class Bone {
     Bone* parent_;
     float x_ = 0, y_ = 0, rotation_ = 0, scaleX_ = 1, scaleY_ = 1;
     Affine2 local_;
+    bool localValid_ = false;
+    Pose localOf_{};  // the pose `local_` was made from
     Affine2 skeletonTransform_;
 };
 

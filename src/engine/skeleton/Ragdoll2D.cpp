@@ -122,6 +122,7 @@ void Ragdoll2D::apply() {
     ikWasEnabled_ = skeleton->ikEnabled();
     if (disableIK) skeleton->setIkEnabled(false);
     anim->addWorldHook(this, [this](SkeletonAnimation& a) { drive(a); });
+    anim->setDriven(true);
 }
 
 // Bones with a part take the part's pose; the others keep their local pose and follow their parent. Parents
@@ -158,6 +159,7 @@ void Ragdoll2D::remove() {
     parts_.clear();
     if (SkeletonAnimation* a = animation_.get()) {
         a->removeWorldHook(this);
+        a->setDriven(false);
         if (a->skeleton() == skeleton_) skeleton_->setIkEnabled(ikWasEnabled_);
     }
     animation_.reset();

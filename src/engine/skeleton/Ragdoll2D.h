@@ -1,10 +1,10 @@
 // Turns the skeleton animation on the same entity into a ragdoll: `apply()` builds one physics body per
 // bone from the current pose, joined by revolute joints whose rotation is limited, and from then on the
-// bones follow the bodies.
+// bones follow the bodies (the animation no longer poses them).
 //
 // Which bones get a body: the starting bone and every bone below it with a length, except the stop bones
-// and everything below them. A bone without a body (a zero-length target, a stop bone's subtree) keeps its
-// animated pose relative to its parent, so it rides along. Each body is a box along its bone (the bone's
+// and everything below them. A bone without a body (a zero-length target, a stop bone's subtree) keeps the
+// pose relative to its parent that it had at `apply()`, so it rides along. Each body is a box along its bone (the bone's
 // length by `thickness`), on the layer named `colliderLayer`, and never touches the other bodies of its
 // ragdoll. Each joint sits at the child bone's origin and lets the child turn at most `rotationLimit`
 // degrees either way from the angle it had at `apply()`.

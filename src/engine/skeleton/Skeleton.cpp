@@ -23,7 +23,18 @@ Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data) : data_(std::move(d
         Bone* parent = b.parent >= 0 ? &bones_[static_cast<size_t>(b.parent)] : nullptr;
         bones_.emplace_back(*this, b, static_cast<int>(i), parent);
     }
-    for (const IkConstraintData& c : data_->ik) ikMix_.push_back(c.mix);
+    for (const IkConstraintData& c : data_->ik) {
+        ikMix_.push_back(c.mix);
+        auto first = static_cast<size_t>(c.bones[0]);
+        std::vector<size_t> moves{first};
+        for (size_t i = first + 1; i < bones_.size(); ++i)
+            for (const Bone* p = bones_[i].parent_; p; p = p->parent_)
+                if (p == &bones_[first]) {
+                    moves.push_back(i);
+                    break;
+                }
+        ikMoves_.push_back(std::move(moves));
+    }
     setToSetupPose();
     updateWorldTransforms();
 }
@@ -51,30 +62,30 @@ void Skeleton::setIkMix(size_t index, float mix) {
 
 void Skeleton::updateWorldTransforms() {
     for (Bone& b : bones_) {
-        b.local_ = b.localMatrix();
+        b.refreshLocal();
         b.skeletonTransform_ = b.parent_ ? b.parent_->skeletonTransform_ * b.local_ : b.local_;
     }
     transformsValid_ = true;
     if (!ikEnabled_) return;
     for (size_t i = 0; i < data_->ik.size(); ++i)
-        if (ikMix_[i] > 0) applyIk(data_->ik[i], ikMix_[i]);
+        if (ikMix_[i] > 0) applyIk(i, ikMix_[i]);
 }
 
 void Skeleton::updateBoneTransform(Bone& b) {
-    b.local_ = b.localMatrix();
+    b.refreshLocal();
     b.skeletonTransform_ = b.parent_ ? b.parent_->skeletonTransform_ * b.local_ : b.local_;
 }
 
-void Skeleton::recomputeFrom(size_t first) {
-    for (size_t i = first; i < bones_.size(); ++i) {
-        Bone& b = bones_[i];
-        b.skeletonTransform_ = b.parent_ ? b.parent_->skeletonTransform_ * b.local_ : b.local_;
-    }
-}
-
 // IK works in the frame of the first bone's parent, where its local rotation is measured. Bones in a
-// constraint are expected to have positive, uniform scale.
-void Skeleton::applyIk(const IkConstraintData& c, float mix) {
+// constraint are expected to have positive, uniform scale. Only the bones below the first one move.
+void Skeleton::applyIk(size_t index, float mix) {
+    const IkConstraintData& c = data_->ik[index];
+    auto recompute = [&] {
+        for (size_t i : ikMoves_[index]) {
+            Bone& m = bones_[i];
+            m.skeletonTransform_ = m.parent_ ? m.parent_->skeletonTransform_ * m.local_ : m.local_;
+        }
+    };
     Bone& a = bones_[static_cast<size_t>(c.bones[0])];
     const Affine2& t = bones_[static_cast<size_t>(c.target)].skeletonTransform_;
     Vec2 target = a.parent_ ? a.parent_->skeletonTransform_.inverse().apply({t.tx, t.ty}) : Vec2{t.tx, t.ty};
@@ -84,8 +95,8 @@ void Skeleton::applyIk(const IkConstraintData& c, float mix) {
 
     if (c.bones.size() == 1) {
         a.rotation_ = mixAngle(a.rotation_, toTarget, mix);
-        a.local_ = a.localMatrix();
-        recomputeFrom(static_cast<size_t>(a.index_));
+        a.refreshLocal();
+        recompute();
         return;
     }
 
@@ -105,9 +116,9 @@ void Skeleton::applyIk(const IkConstraintData& c, float mix) {
     }
     a.rotation_ = mixAngle(a.rotation_, theta1 - phi, mix);
     b.rotation_ = mixAngle(b.rotation_, theta2 + phi, mix);
-    a.local_ = a.localMatrix();
-    b.local_ = b.localMatrix();
-    recomputeFrom(static_cast<size_t>(a.index_));
+    a.refreshLocal();
+    b.refreshLocal();
+    recompute();
 }
 
 void Skeleton::collectDrawItems(const Affine2& toTarget, std::vector<DrawItem>& out) const {

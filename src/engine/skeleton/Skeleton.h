@@ -76,12 +76,13 @@ class Skeleton {
 
   private:
     friend class Bone;
-    void applyIk(const IkConstraintData& c, float mix);
-    void recomputeFrom(size_t first);
+    void applyIk(size_t index, float mix);
 
     std::shared_ptr<const SkeletonData> data_;
     std::vector<Bone> bones_;
     std::vector<float> ikMix_;
+    /// Per IK constraint, its first bone and the bones below it in data order: what its turn moves.
+    std::vector<std::vector<size_t>> ikMoves_;
     bool ikEnabled_ = true;
     bool transformsValid_ = false;
 };

@@ -20,6 +20,7 @@ void SkeletonAnimation::registerType() {
 void SkeletonAnimation::initialize() {
     state_.reset();
     skeleton_.reset();
+    pending_ = false;
     if (!skeletonData) return;
     skeleton_ = std::make_unique<Skeleton>(skeletonData);
     state_ = std::make_unique<AnimationState>(skeletonData);
@@ -35,6 +36,7 @@ void SkeletonAnimation::setSkeletonData(std::shared_ptr<const SkeletonData> data
 }
 
 bool SkeletonAnimation::setAnimation(int track, std::string_view name, bool loopIt) {
+    ensurePosed();
     if (!state_) {
         Log::error("'" + entity().name() + "': animation '" + std::string(name) +
                    "' set on a skeleton animation with no skeleton data");
@@ -44,6 +46,7 @@ bool SkeletonAnimation::setAnimation(int track, std::string_view name, bool loop
 }
 
 bool SkeletonAnimation::addAnimation(int track, std::string_view name, bool loopIt, float delay) {
+    ensurePosed();
     if (!state_) {
         Log::error("'" + entity().name() + "': animation '" + std::string(name) +
                    "' queued on a skeleton animation with no skeleton data");
@@ -57,14 +60,17 @@ const TrackEntry* SkeletonAnimation::current(int track) const {
 }
 
 Bone* SkeletonAnimation::findBone(std::string_view name) {
+    ensurePosed();
     return skeleton_ ? skeleton_->findBone(name) : nullptr;
 }
 
 Vec2 SkeletonAnimation::boneWorldPosition(const Bone& bone) const {
+    ensurePosed();
     return entity().localToWorld().apply(bone.skeletonPosition());
 }
 
 float SkeletonAnimation::boneWorldRotation(const Bone& bone) const {
+    ensurePosed();
     Vec2 axis = entity().localToWorld().applyVector(directionFromDegrees(bone.skeletonRotation()));
     return std::atan2(axis.y, axis.x) * kRadToDeg;
 }
@@ -72,12 +78,14 @@ float SkeletonAnimation::boneWorldRotation(const Bone& bone) const {
 Vec2 SkeletonAnimation::worldToSkeleton(Vec2 world) const { return entity().inverseTransformPoint(world); }
 
 void SkeletonAnimation::addLocalPoseHook(const void* owner, Hook hook) {
+    ensurePosed();  // the skipped pose had no hook
     localHooks_.push_back({owner, std::move(hook)});
 }
 
 void SkeletonAnimation::removeLocalPoseHook(const void* owner) { detach(localHooks_, owner); }
 
 void SkeletonAnimation::addWorldHook(const void* owner, Hook hook) {
+    ensurePosed();
     worldHooks_.push_back({owner, std::move(hook)});
 }
 
@@ -99,19 +107,47 @@ void SkeletonAnimation::run(std::vector<Attached>& hooks, SkeletonAnimation& sel
         if (self.skeleton_) a.hook(self);
 }
 
-void SkeletonAnimation::advance(float dt) {
+void SkeletonAnimation::setDriven(bool driven) {
+    ensurePosed();
+    driven_ = driven;
+}
+
+void SkeletonAnimation::ensurePosed() const {
+    if (!pending_) return;
+    pending_ = false;
+    // A pose is a cache of the state (and of the ragdoll's bodies): making it late changes nothing else.
+    auto& self = const_cast<SkeletonAnimation&>(*this);
+    if (!driven_) {
+        skeleton_->setToSetupPose();
+        state_->apply(*skeleton_);
+        skeleton_->updateWorldTransforms();
+    }
+    run(self.worldHooks_, self);
+}
+
+void SkeletonAnimation::advance(float dt, bool inView) {
     if (!skeleton_) return;
     state_->timeScale = timeScale;
     state_->update(dt);
-    skeleton_->setToSetupPose();
-    state_->apply(*skeleton_);
-    run(localHooks_, *this);
-    if (!skeleton_) return;
-    skeleton_->updateWorldTransforms();
+    // Out of view with nothing reading the bones each update (a ragdoll's hook only draws them): the pose
+    // waits until something asks for it.
+    if (!inView && cullOutsideView && localHooks_.empty() && (driven_ || worldHooks_.empty())) {
+        pending_ = true;
+        return;
+    }
+    pending_ = false;
+    if (!driven_) {
+        skeleton_->setToSetupPose();
+        state_->apply(*skeleton_);
+        run(localHooks_, *this);
+        if (!skeleton_) return;
+        skeleton_->updateWorldTransforms();
+    }
     run(worldHooks_, *this);
 }
 
 void SkeletonAnimation::collectDrawItems(std::vector<DrawItem>& out) const {
+    ensurePosed();
     if (skeleton_) skeleton_->collectDrawItems(entity().localToWorld(), out);
 }
 

@@ -7,6 +7,12 @@
 // entity's local space, so the entity's position, rotation and scale (a facing mirror) carry it into the
 // world.
 //
+// Posing is skipped, the state still advancing, in two cases: while a ragdoll drives the bones
+// (`setDriven`: bones without a body keep the pose they had), and while the skeleton system finds the
+// skeleton far out of view (`cullOutsideView`, and no hook attached). A skipped pose is made when anything
+// reads the skeleton through this component (its bones, the skeleton, the state, a new animation), from
+// the same state, so it is the pose the update would have made.
+//
 // Bones, the skeleton and the state are replaced by `initialize()` (and `setSkeletonData`): pointers to
 // them obtained before are invalid afterwards. Hooks stay attached.
 #pragma once
@@ -38,6 +44,9 @@ class SkeletonAnimation : public Component {
     bool loop = true;
     /// Playback speed of every track: 1 normal, 3 three times as fast.
     float timeScale = 1;
+    /// Not posed while far outside the camera's view (see above); the world's skeleton renderer sets it for
+    /// the skeletons it draws.
+    bool cullOutsideView = false;
 
     /// Registers the class and its fields with the content loader.
     static void registerType();
@@ -47,12 +56,25 @@ class SkeletonAnimation : public Component {
     void initialize();
     /// Replaces the data, then `initialize()`.
     void setSkeletonData(std::shared_ptr<const SkeletonData> data);
-    /// Null before initialisation or without data.
-    Skeleton* skeleton() { return skeleton_.get(); }
+    /// Null before initialisation or without data; posed.
+    Skeleton* skeleton() {
+        ensurePosed();
+        return skeleton_.get();
+    }
     /// See above.
-    const Skeleton* skeleton() const { return skeleton_.get(); }
-    /// The tracks; null when the skeleton is.
-    AnimationState* state() { return state_.get(); }
+    const Skeleton* skeleton() const {
+        ensurePosed();
+        return skeleton_.get();
+    }
+    /// The tracks; null when the skeleton is. The skeleton is posed first (its pose is the state's).
+    AnimationState* state() {
+        ensurePosed();
+        return state_.get();
+    }
+    /// False while the last update skipped posing for being out of view (nothing needs drawing then).
+    bool posed() const { return !pending_; }
+    /// A ragdoll drives the bones (true) or gives them back to the animation (false).
+    void setDriven(bool driven);
 
     /// See AnimationState; false (and an error line) without a skeleton or for an unknown name or track.
     bool setAnimation(int track, std::string_view name, bool loop);
@@ -79,8 +101,9 @@ class SkeletonAnimation : public Component {
     /// Detaches the world hook of `owner` attached last.
     void removeWorldHook(const void* owner);
 
-    /// One update by `dt` seconds of game time; the skeleton system calls it in the animate stage.
-    void advance(float dt);
+    /// One update by `dt` seconds of game time; the skeleton system calls it in the animate stage and says
+    /// whether the skeleton is near enough the camera's view to be posed.
+    void advance(float dt, bool inView = true);
     /// Appends the shapes to draw, in world space, in draw order.
     void collectDrawItems(std::vector<DrawItem>& out) const;
 
@@ -98,11 +121,15 @@ class SkeletonAnimation : public Component {
     };
     static void run(std::vector<Attached>& hooks, SkeletonAnimation& self);
     static void detach(std::vector<Attached>& hooks, const void* owner);
+    /// Makes the pose an update skipped (no hooks are attached then).
+    void ensurePosed() const;
 
     std::unique_ptr<Skeleton> skeleton_;
     std::unique_ptr<AnimationState> state_;
     std::vector<Attached> localHooks_, worldHooks_;
     SkeletonSystem* system_ = nullptr;
+    mutable bool pending_ = false;  // the state moved on since the bones were last posed
+    bool driven_ = false;
 };
 
 }  // namespace engine

@@ -73,16 +73,14 @@ class Reader {
         Curve c;
         auto it = key.find("curve");
         if (it == key.end()) return c;
-        if (it->is_string() && (*it == "linear" || *it == "stepped")) {
-            c.type = *it == "linear" ? Curve::Type::Linear : Curve::Type::Stepped;
-            return c;
-        }
+        if (it->is_string() && (*it == "linear" || *it == "stepped"))
+            return Curve::of(*it == "linear" ? Curve::Type::Linear : Curve::Type::Stepped);
         bool ok = it->is_array() && it->size() == 4 &&
                   std::all_of(it->begin(), it->end(), [](const Json& v) { return floatNumber(v); });
         if (ok) {
-            c = {Curve::Type::Bezier, (*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(),
-                 (*it)[3].get<float>()};
-            ok = c.cx1 >= 0 && c.cx1 <= 1 && c.cx2 >= 0 && c.cx2 <= 1;
+            float x1 = (*it)[0].get<float>(), x2 = (*it)[2].get<float>();
+            ok = x1 >= 0 && x1 <= 1 && x2 >= 0 && x2 <= 1;
+            if (ok) c = Curve::bezier(x1, (*it)[1].get<float>(), x2, (*it)[3].get<float>());
         }
         if (!ok) {
             fail(at + "/curve",
@@ -376,6 +374,51 @@ void readAnimations(SkeletonData& data, const Json& map, Reader& r) {
 
 }  // namespace
 
+namespace {
+
+// One coordinate of the unit bezier at parameter s, with control values p1 and p2 (0 and 1 at the ends).
+// Both ways of inverting the time use this one expression, so they compare the same numbers.
+float bezierAt(float s, float p1, float p2) {
+    float u = 1 - s;
+    return 3 * u * u * s * p1 + 3 * u * s * s * p2 + s * s * s;
+}
+
+// The bisection's grid: after 15 halvings the parameter lies in a cell of this width, and the 16th takes
+// its middle.
+constexpr int kCells = 32768;
+constexpr float kCell = 1.0f / kCells;
+
+}  // namespace
+
+Curve Curve::of(Type t) {
+    Curve c;
+    c.type = t;
+    return c;
+}
+
+Curve Curve::bezier(float x1, float y1, float x2, float y2) {
+    Curve c;
+    c.type = Type::Bezier;
+    c.cx1 = x1;
+    c.cy1 = y1;
+    c.cx2 = x2;
+    c.cy2 = y2;
+    for (int i = 0; i <= kSamples; ++i) c.xs_[i] = bezierAt(static_cast<float>(i) / kSamples, x1, x2);
+    // x'(s) / 3 = A (1-s)^2 + 2 B s (1-s) + C s^2: its least value on 0..1. Where it is at least 0.05, two
+    // neighbours on the grid differ by over 4.5e-6 in x(s), several times what rounding can take from the
+    // cubic's value (under 1e-6), so the computed x(s) rises from cell to cell and the cell holding t is
+    // the one the bisection ends in.
+    float a = x1, b = x2 - x1, e = 1 - x2;
+    float least = std::min(a, e);
+    float curvature = a - 2 * b + e;
+    if (curvature > 0) {
+        float at = (a - b) / curvature;
+        if (at > 0 && at < 1) least = std::min(least, a + 2 * (b - a) * at + curvature * at * at);
+    }
+    c.sampled_ = least >= 0.05f;
+    return c;
+}
+
 float Curve::apply(float t) const {
     switch (type) {
         case Type::Linear:
@@ -385,21 +428,39 @@ float Curve::apply(float t) const {
         case Type::Bezier:
             break;
     }
-    // x(s) rises monotonically because both control x values lie in 0..1; bisection finds s for x(s) = t.
-    auto bez = [](float s, float p1, float p2) {
-        float u = 1 - s;
-        return 3 * u * u * s * p1 + 3 * u * s * s * p2 + s * s * s;
-    };
-    float lo = 0, hi = 1, s = t;
-    // 16 halvings put s within 1/65536 of the root: far below a visible difference in a pose.
-    for (int i = 0; i < 16; ++i) {
-        s = 0.5f * (lo + hi);
-        if (bez(s, cx1, cx2) < t)
-            lo = s;
-        else
-            hi = s;
+    if (!sampled_) {
+        // x(s) rises monotonically because both control x values lie in 0..1; bisection finds s for
+        // x(s) = t. 16 halvings put s within 1/65536 of the root: far below a visible difference in a pose.
+        float lo = 0, hi = 1, s = t;
+        for (int i = 0; i < 16; ++i) {
+            s = 0.5f * (lo + hi);
+            if (bezierAt(s, cx1, cx2) < t)
+                lo = s;
+            else
+                hi = s;
+        }
+        return bezierAt(s, cy1, cy2);
     }
-    return bez(s, cy1, cy2);
+    // The bisection ends in the middle of cell k of its grid, the one with x(k) < t <= x(k + 1) (the ends,
+    // 0 and 1, are never tested). Find k from the samples and two Newton steps, then make sure of it.
+    int k = 0;
+    if (t >= 1) {
+        k = kCells - 1;
+    } else if (t > 0) {
+        int j = 0;
+        while (j < kSamples - 1 && xs_[j + 1] < t) ++j;
+        float lo = static_cast<float>(j) / kSamples, hi = static_cast<float>(j + 1) / kSamples;
+        float s = lo + (hi - lo) * (t - xs_[j]) / (xs_[j + 1] - xs_[j]);
+        for (int i = 0; i < 2; ++i) {
+            float u = 1 - s;
+            float slope = 3 * (u * u * cx1 + 2 * u * s * (cx2 - cx1) + s * s * (1 - cx2));
+            s = std::clamp(s - (bezierAt(s, cx1, cx2) - t) / slope, lo, hi);
+        }
+        k = std::clamp(static_cast<int>(s * kCells), 0, kCells - 1);
+        while (k > 0 && !(bezierAt(static_cast<float>(k) * kCell, cx1, cx2) < t)) --k;
+        while (k < kCells - 1 && bezierAt(static_cast<float>(k + 1) * kCell, cx1, cx2) < t) ++k;
+    }
+    return bezierAt(static_cast<float>(k) * kCell + 0.5f * kCell, cy1, cy2);
 }
 
 int SkeletonData::findBone(std::string_view boneName) const {

@@ -98,8 +98,23 @@ struct Curve {
     Type type = Type::Linear;
     /// Bezier control points in the unit square (time, value); cx1 and cx2 lie in 0..1.
     float cx1 = 0, cy1 = 0, cx2 = 1, cy2 = 1;
-    /// Progress 0..1 of the value for progress `t` 0..1 of the time between two keys.
+
+    /// A straight curve, or a jump at the next key.
+    static Curve of(Type type);
+    /// A bezier through these control points (cx1 and cx2 in 0..1), with its samples for `apply`.
+    static Curve bezier(float cx1, float cy1, float cx2, float cy2);
+    /// Progress 0..1 of the value for progress `t` 0..1 of the time between two keys. A bezier's time
+    /// x(s) is inverted to 1/65536 of its parameter, as a bisection would (and to the same bits).
     float apply(float t) const;
+
+  private:
+    /// Intervals of the parameter sampled at load.
+    static constexpr int kSamples = 16;
+    /// x(s) at s = i / kSamples: where the inverse is looked for.
+    float xs_[kSamples + 1] = {};
+    /// Whether x(s) rises steeply enough everywhere for the samples and Newton's method to find the
+    /// bisection's answer; curves with a flat stretch are bisected.
+    bool sampled_ = false;
 };
 
 struct RotateKey {

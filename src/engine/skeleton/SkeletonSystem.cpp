@@ -32,11 +32,19 @@ void SkeletonSystem::registerTypes() {
 }
 
 void SkeletonSystem::animate(Engine&, float dt) {
+    std::optional<ViewRect> near;
+    if (view_) near = ViewRect{view_->lower - Vec2{kViewMargin, kViewMargin}, view_->upper + Vec2{kViewMargin, kViewMargin}};
     // By index: a hook may create skeleton animations, which join from the next frame on.
     size_t count = animations_.size();
     for (size_t i = 0; i < count && i < animations_.size(); ++i) {
         SkeletonAnimation* a = animations_[i];
-        if (a->isActiveAndEnabled()) a->advance(dt);
+        if (!a->isActiveAndEnabled()) continue;
+        bool inView = true;
+        if (near && a->cullOutsideView) {
+            Affine2 m = a->entity().localToWorld();
+            inView = m.tx >= near->lower.x && m.tx <= near->upper.x && m.ty >= near->lower.y && m.ty <= near->upper.y;
+        }
+        a->advance(dt, inView);
     }
 }
 

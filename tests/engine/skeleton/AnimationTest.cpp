@@ -52,6 +52,43 @@ TEST(Timelines, SampledAtAndBetweenKeys) {
     EXPECT_GT(early.upper.localRotation(), 0);
 }
 
+// The bisection the curves used to run on every sample, kept here as the reference: the sampled inverse
+// must give its very bits, or the same seed would pose the player's gun (and aim its shots) differently.
+float bisected(const Curve& c, float t) {
+    auto bez = [](float s, float p1, float p2) {
+        float u = 1 - s;
+        return 3 * u * u * s * p1 + 3 * u * s * s * p2 + s * s * s;
+    };
+    float lo = 0, hi = 1, s = t;
+    for (int i = 0; i < 16; ++i) {
+        s = 0.5f * (lo + hi);
+        if (bez(s, c.cx1, c.cx2) < t)
+            lo = s;
+        else
+            hi = s;
+    }
+    return bez(s, c.cy1, c.cy2);
+}
+
+TEST(Curves, SampledBeziersGiveTheBisectionsBits) {
+    // The two curves the shipped skeletons use, steep and gentle ones, and flat stretches that fall back on
+    // the bisection itself (cx1 = 0: a slow start; cx1 = cx2 = 0.5: a pause in the middle).
+    const float controls[][4] = {{0.42f, 0, 0.58f, 1}, {0.3f, 0, 0.4f, 1}, {0.1f, 0.6f, 0.9f, 0.4f},
+                                 {0.9f, -0.5f, 0.1f, 1.5f}, {0, 0, 0.58f, 1},   {0.5f, 0, 0.5f, 1},
+                                 {1, 0, 0, 1}};
+    for (const auto& k : controls) {
+        Curve c = Curve::bezier(k[0], k[1], k[2], k[3]);
+        int differ = 0;
+        for (int i = -2; i <= 20002; ++i) {
+            float t = static_cast<float>(i) / 20000;
+            if (c.apply(t) != bisected(c, t)) ++differ;
+        }
+        for (float t : {1e-7f, 0.9999999f, 0.5f + 1e-7f})
+            if (c.apply(t) != bisected(c, t)) ++differ;
+        EXPECT_EQ(differ, 0) << "curve " << k[0] << " " << k[1] << " " << k[2] << " " << k[3];
+    }
+}
+
 TEST(Timelines, TranslationAddsAndScaleMultipliesTheSetupPose) {
     Posed p;
     p.state.setAnimation(0, "move", false);

@@ -29,6 +29,16 @@ PhysicsSettings shippedPhysics() {
     return PhysicsSettings::parse(text.str(), "physics.json", errors);
 }
 
+// Every bone's skeleton-space transform, bit for bit.
+void expectSamePose(const Skeleton& a, const Skeleton& b) {
+    ASSERT_EQ(a.bones().size(), b.bones().size());
+    for (size_t i = 0; i < a.bones().size(); ++i) {
+        const Affine2 &x = a.bones()[i].skeletonTransform(), &y = b.bones()[i].skeletonTransform();
+        EXPECT_TRUE(x.a == y.a && x.b == y.b && x.c == y.c && x.d == y.d && x.tx == y.tx && x.ty == y.ty)
+            << a.bones()[i].name();
+    }
+}
+
 class SkeletonSceneTest : public ::testing::Test {
   protected:
     Engine engine;
@@ -219,6 +229,77 @@ TEST_F(SkeletonSceneTest, DestroyingTheCharacterTakesItsRagdollParts) {
     frame();
     EXPECT_EQ(engine.entityCount(), 0u);
     EXPECT_EQ(physics->world().bodyCount(), 0u);
+}
+
+// Two of the same running character, one far out of the camera's view: that one is not posed in the
+// updates, yet whatever reads it through its component (a bone's world position, a new animation, a
+// ragdoll built from it) sees to the bit what the one posed every update shows.
+TEST_F(SkeletonSceneTest, FarOutOfViewASkeletonIsPosedOnlyWhenRead) {
+    auto data = loadShipped("enemy");
+    SkeletonAnimation* seen = character(data, {0, 0}, {1, 1}, "idle");
+    SkeletonAnimation* away = character(data, {100, 0}, {1, 1}, "idle");
+    SkeletonAnimation* hooked = character(data, {100, 0}, {1, 1}, "idle");
+    for (SkeletonAnimation* a : {seen, away, hooked}) {
+        a->cullOutsideView = true;
+        a->state()->defaultMix = 0;  // a new animation takes over at once
+    }
+    hooked->addLocalPoseHook(this, [](SkeletonAnimation&) {});
+    skeletons->setView(ViewRect{{-9, -5}, {9, 5}});
+    auto same = [&](SkeletonAnimation& a) {
+        Vec2 muzzle = a.boneWorldPosition(*a.findBone("Gun"));  // what a shot from it reads
+        EXPECT_NEAR(muzzle.x - 100, seen->boneWorldPosition(*seen->findBone("Gun")).x, 1e-4);
+        expectSamePose(*a.skeleton(), *seen->skeleton());
+    };
+    for (int i = 0; i < 20; ++i) frame();
+    EXPECT_TRUE(seen->posed());
+    EXPECT_TRUE(hooked->posed());  // a hook reads its bones every update
+    EXPECT_FALSE(away->posed());
+    same(*away);
+    EXPECT_TRUE(away->posed());
+
+    for (int i = 0; i < 7; ++i) frame();
+    // A new animation shows from the next update on: until then the bones show the last one's pose.
+    for (SkeletonAnimation* a : {seen, away}) a->setAnimation(0, "shoot", false);
+    same(*away);
+    frame();
+    same(*away);
+
+    // Back in view, it is posed by the updates again.
+    skeletons->setView(ViewRect{{90, -5}, {110, 5}});
+    frame();
+    EXPECT_TRUE(away->posed());
+    skeletons->setView(std::nullopt);  // no camera: every skeleton is posed
+    frame();
+    EXPECT_TRUE(seen->posed() && away->posed());
+}
+
+// A ragdoll made while its skeleton is out of view starts from the pose the updates would have made, and
+// a ragdolled skeleton is no longer posed by its animation: a bone without a body keeps its place on its
+// parent, whatever the animation plays.
+TEST_F(SkeletonSceneTest, ARagdollStartsFromTheSkippedPoseAndStopsThePosing) {
+    auto data = loadShipped("enemy");
+    SkeletonAnimation* seen = character(data, {0, 0}, {1, 1}, "idle");
+    SkeletonAnimation* away = character(data, {100, 0}, {1, 1}, "idle");
+    for (SkeletonAnimation* a : {seen, away}) a->cullOutsideView = true;
+    skeletons->setView(ViewRect{{-9, -5}, {9, 5}});
+    for (int i = 0; i < 13; ++i) frame();
+    ASSERT_FALSE(away->posed());
+    Ragdoll2D* r = ragdollOn(away, 0.4f, {"Gun"});
+    r->apply();
+    Ragdoll2D* reference = ragdollOn(seen, 0.4f, {"Gun"});
+    reference->apply();
+    ASSERT_EQ(r->parts().size(), reference->parts().size());
+    expectSamePose(*away->skeleton(), *seen->skeleton());  // the pose the parts were made from
+
+    skeletons->setView(std::nullopt);
+    Bone& gun = *seen->findBone("Gun");
+    Affine2 onParent = gun.parent()->skeletonTransform().inverse() * gun.skeletonTransform();
+    seen->setAnimation(0, "shoot", false);
+    for (int i = 0; i < 10; ++i) frame();
+    Affine2 now = gun.parent()->skeletonTransform().inverse() * gun.skeletonTransform();
+    EXPECT_NEAR(now.tx, onParent.tx, 1e-4);
+    EXPECT_NEAR(now.ty, onParent.ty, 1e-4);
+    EXPECT_NEAR(now.a, onParent.a, 1e-4);
 }
 
 }  // namespace
