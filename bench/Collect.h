@@ -31,10 +31,23 @@ inline const std::string& collectedSection() {
     return section;
 }
 
-/// Starts or stops collecting when `name` is the section asked for (calls come in pairs).
+/// How many times the section asked for has been collected so far in this process (benchmark programs
+/// report it, to turn callgrind's total into a count per iteration).
+inline long long& collectedTimes() {
+    static long long times = 0;
+    return times;
+}
+
+/// Starts or stops collecting when `name` is the section asked for (calls come in pairs; each pair counts
+/// once in `collectedTimes`).
 inline void toggleSection(const char* name) {
 #if SLOWSHOT_CALLGRIND
-    if (!collectedSection().empty() && collectedSection() == name) CALLGRIND_TOGGLE_COLLECT;
+    if (!collectedSection().empty() && collectedSection() == name) {
+        static bool on = false;
+        on = !on;
+        if (!on) ++collectedTimes();
+        CALLGRIND_TOGGLE_COLLECT;
+    }
 #else
     (void)name;
 #endif

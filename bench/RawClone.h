@@ -68,14 +68,19 @@ class RawClone {
         world_.Step(dt, velocityIterations_, positionIterations_);
     }
 
+    /// A ray's nearest hit: the fraction along the ray, the point and the surface normal.
+    struct Hit {
+        float fraction;
+        b2Vec2 point, normal;
+    };
     /// The nearest fixture on `mask` along the ray (sensors only with `hitTriggers`), as a raw program
-    /// would cast it; the fraction along the ray, or none.
-    std::optional<float> raycast(engine::Vec2 origin, engine::Vec2 unitDirection, float length,
-                                 engine::LayerMask mask, bool hitTriggers) const {
+    /// would cast it.
+    std::optional<Hit> raycast(engine::Vec2 origin, engine::Vec2 unitDirection, float length,
+                               engine::LayerMask mask, bool hitTriggers) const {
         Closest c(mask.bits, hitTriggers);
         b2Vec2 p1{origin.x, origin.y};
         world_.RayCast(&c, p1, p1 + length * b2Vec2{unitDirection.x, unitDirection.y});
-        return c.hit ? std::optional<float>(c.fraction) : std::nullopt;
+        return c.hit ? std::optional<Hit>(c.best) : std::nullopt;
     }
 
     /// Whether a fixture on `mask` contains `point`.
@@ -102,12 +107,12 @@ class RawClone {
         uint32_t mask;
         bool sensors;
         bool hit = false;
-        float fraction = 1;
+        Hit best{};
         Closest(uint32_t m, bool s) : mask(m), sensors(s) {}
-        float ReportFixture(b2Fixture* f, const b2Vec2&, const b2Vec2&, float fr) override {
+        float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fr) override {
             if ((f->GetFilterData().categoryBits & mask) == 0 || (f->IsSensor() && !sensors)) return -1;
             hit = true;
-            fraction = fr;
+            best = {fr, point, normal};
             return fr;
         }
     };

@@ -1,11 +1,21 @@
 // The worst case of the aim line, the frame's most expensive game step while aiming: two facing mirrors in
-// front of the pivot, so every frame the line bounces to its limit (101 bounce points) and casts 203 rays
-// of length 8, in the real level 1 with its colliders. Target: at most 60 µs per frame.
+// front of the pivot, so every frame the line bounces to its limit (101 bounce points), in the real level 1
+// with its colliders. Each segment is swept once and its three rays (the reflective one, the watch's, the
+// stop test) are answered from the swept colliders.
+//
+// The reference is raw Box2D on a clone of the same world (bench/RawClone.h) casting the same line the
+// plain way: the first ray, then a reflective and a watch ray per bounce (203 casts, the line before it
+// had a stop test), and the same plus one stop cast per segment (304, what the line asks today).
+// Goals: at most 60 µs a frame, and at most 1.1x the 203 raw casts.
+// Under callgrind (bench/Collect.h) the sections are "aimline", "raw203" and "raw304"; the counter
+// "collected" says how many iterations callgrind's count covers.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 
+#include "Collect.h"
+#include "RawClone.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
@@ -32,13 +42,25 @@ engine::Entity* mirror(engine::Engine& eng, engine::Vec2 centre) {
     return e;
 }
 
-/// Level 1 on the menu, with the aim line active at a pivot between two facing mirrors 6 apart.
+// Copies the game's world into the clone at the next step.
+struct CloneAtStep : engine::PhysicsWorldObserver {
+    bench::RawClone& clone;
+    const engine::PhysicsWorld& ours;
+    CloneAtStep(bench::RawClone& c, const engine::PhysicsWorld& w) : clone(c), ours(w) {}
+    void beforeStep(const b2World& world, float) override { clone.sync(world, ours); }
+    void raycast(engine::Vec2, engine::Vec2, float, engine::LayerMask, bool) override {}
+    void overlapPoint(engine::Vec2, engine::LayerMask, bool) override {}
+};
+
+/// Level 1 on the menu, with the aim line active at a pivot between two facing mirrors 6 apart, and its
+/// world cloned into raw Box2D.
 struct MirrorHall {
     engine::PreferenceStore prefs;
     engine::AdSdk ads{engine::AdSettings{"0123abcd", 1.0f, 0.0f, 1}};
     std::unique_ptr<engine::Engine> eng;
     game::ReflectRays* line = nullptr;
     engine::Vec2 pivot{-8.7f, 2.5f};
+    std::unique_ptr<bench::RawClone> raw;
 
     MirrorHall() {
         engine::Log::setStderrLevel(engine::LogLevel::Error);
@@ -50,7 +72,16 @@ struct MirrorHall {
         line = eng->findWithTag("Lazer")->get<game::ReflectRays>();
         mirror(*eng, {pivot.x + 3.1f, pivot.y});
         mirror(*eng, {pivot.x - 3.1f, pivot.y});
-        eng->step(1.0 / 60.0);
+        auto& physics = *eng->findSystem<engine::PhysicsSystem>();
+        raw = std::make_unique<bench::RawClone>(
+            b2Vec2{physics.settings().gravity.x, physics.settings().gravity.y},
+            physics.settings().velocityIterations, physics.settings().positionIterations);
+        CloneAtStep cloning(*raw, physics.world());
+        physics.world().setObserver(&cloning);
+        // Frames until a fixed step has run: the mirrors are in the world, and in the clone.
+        for (int i = 0; i < 3; ++i) eng->step(1.0 / 60.0);
+        physics.world().setObserver(nullptr);
+        raw->step(0);  // the clone's static bodies where the game's are
         line->active();
         line->startPoint = pivot;
         line->direction = pivot + engine::Vec2{1, 0};
@@ -66,6 +97,7 @@ void BM_AimLineBetweenFacingMirrors(benchmark::State& state) {
     MirrorHall hall;
     game::ReflectRays& line = *hall.line;
     for (auto _ : state) {
+        bench::Section s("aimline");
         line.rebuild();
         benchmark::DoNotOptimize(line.points().data());
     }
@@ -73,27 +105,61 @@ void BM_AimLineBetweenFacingMirrors(benchmark::State& state) {
         state.SkipWithError(
             ("the line has " + std::to_string(line.points().size()) + " points, not 102").c_str());
     state.counters["points"] = static_cast<double>(line.points().size());
+    state.counters["collected"] = static_cast<double>(bench::collectedTimes());
 }
 BENCHMARK(BM_AimLineBetweenFacingMirrors)->Unit(benchmark::kMicrosecond);
 
-/// The same 203 casts (one, then a pair per bounce) straight through the physics system, for reference:
-/// what the line costs beyond its ray casts.
-void BM_Same203CastsAlone(benchmark::State& state) {
-    MirrorHall hall;
-    auto& physics = *hall.eng->findSystem<engine::PhysicsSystem>();
-    engine::LayerMask reflect = hall.line->reflectLayer, enemies = hall.line->checkEnemyLayer;
-    for (auto _ : state) {
-        engine::Vec2 o = hall.pivot, r{1, 0};
-        auto hit = physics.raycast(o, r, 8, reflect);
-        for (int bounce = 0; bounce < 101 && hit; ++bounce) {
-            r = -r;
-            o = hit->point + r * game::ReflectRays::kBounceOffset;
-            benchmark::DoNotOptimize(physics.raycast(o, r, 8, enemies));
-            hit = physics.raycast(o, r, 8, reflect);
+/// The line cast the plain way in raw Box2D: the first ray, then per bounce a reflective ray and the
+/// watch's ray, and with `stopTests` one more cast along each segment.
+void rawLine(const MirrorHall& hall, bool stopTests, int& casts) {
+    const game::ReflectRays& line = *hall.line;
+    engine::LayerMask reflect = line.reflectLayer, enemies = line.checkEnemyLayer;
+    engine::LayerMask stops{line.stopLayer.bits & ~reflect.bits};
+    auto distance = static_cast<float>(line.defaultRayDistance);
+    engine::Vec2 from = hall.pivot, r{1, 0};
+    auto hit = hall.raw->raycast(from, r, distance, reflect, true);
+    ++casts;
+    for (int bounce = 0; bounce <= line.maxReflections && hit; ++bounce) {
+        engine::Vec2 at{hit->point.x, hit->point.y};
+        if (stopTests) {
+            benchmark::DoNotOptimize(hall.raw->raycast(from, (at - from).normalized(), (at - from).length(),
+                                                       stops, false));
+            ++casts;
         }
+        r = engine::reflect(r, {hit->normal.x, hit->normal.y});
+        engine::Vec2 o = at + r * game::ReflectRays::kBounceOffset;
+        hit = hall.raw->raycast(o, r, distance, reflect, true);
+        benchmark::DoNotOptimize(hall.raw->raycast(o, r, distance, enemies, true));
+        casts += 2;
+        from = at;
     }
 }
-BENCHMARK(BM_Same203CastsAlone)->Unit(benchmark::kMicrosecond);
+
+void BM_Same203CastsRawBox2D(benchmark::State& state) {
+    MirrorHall hall;
+    int casts = 0;
+    for (auto _ : state) {
+        casts = 0;
+        bench::Section s("raw203");
+        rawLine(hall, false, casts);
+    }
+    state.counters["casts"] = casts;
+    state.counters["collected"] = static_cast<double>(bench::collectedTimes());
+}
+BENCHMARK(BM_Same203CastsRawBox2D)->Unit(benchmark::kMicrosecond);
+
+void BM_Same304CastsRawBox2D(benchmark::State& state) {
+    MirrorHall hall;
+    int casts = 0;
+    for (auto _ : state) {
+        casts = 0;
+        bench::Section s("raw304");
+        rawLine(hall, true, casts);
+    }
+    state.counters["casts"] = casts;
+    state.counters["collected"] = static_cast<double>(bench::collectedTimes());
+}
+BENCHMARK(BM_Same304CastsRawBox2D)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

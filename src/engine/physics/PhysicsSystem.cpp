@@ -126,6 +126,17 @@ std::optional<RaycastHit> PhysicsSystem::raycast(Vec2 origin, Vec2 direction, fl
     return std::nullopt;
 }
 
+std::optional<RaycastHit> PhysicsSystem::raycast(const RaySweep& swept, Vec2 origin, Vec2 direction, float length,
+                                                 LayerMask mask, bool hitTriggers) {
+    // As in the other `raycast`: a collider destroyed this frame is switched off and looked past.
+    while (auto hit = world_.raycast(swept, origin, direction, length, mask, hitTriggers)) {
+        if (Collider* c = colliderOf(world_, hit->collider))
+            return RaycastHit{c, hit->point, hit->normal, hit->distance};
+        world_.setColliderEnabled(hit->collider, false);
+    }
+    return std::nullopt;
+}
+
 Collider* PhysicsSystem::overlapPoint(Vec2 point, LayerMask mask, bool hitTriggers) {
     // As in `raycast`: a collider destroyed this frame is switched off and looked past.
     while (auto id = world_.overlapPoint(point, mask, hitTriggers)) {

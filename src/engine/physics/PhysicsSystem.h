@@ -68,6 +68,12 @@ class PhysicsSystem : public System {
     /// when `hitTriggers`.
     std::optional<RaycastHit> raycast(Vec2 origin, Vec2 direction, float length, LayerMask mask,
                                       bool hitTriggers = true);
+    /// Gathers the colliders on `mask` near the segment from `from` to `to` in one pass over the world, for
+    /// several ray casts along it (see PhysicsWorld::sweep).
+    void sweep(Vec2 from, Vec2 to, LayerMask mask, RaySweep& out) const { world_.sweep(from, to, mask, out); }
+    /// `raycast` for a ray along a segment swept just before: the same hit, from the swept colliders alone.
+    std::optional<RaycastHit> raycast(const RaySweep& swept, Vec2 origin, Vec2 direction, float length,
+                                      LayerMask mask, bool hitTriggers = true);
     /// An enabled collider on `mask` whose shape contains `point`, or null; triggers count only when
     /// `hitTriggers`.
     Collider* overlapPoint(Vec2 point, LayerMask mask, bool hitTriggers = true);

@@ -527,6 +527,22 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
         }
     };
 
+    // As b2World::RayCast's own wrapper walks the broad phase, but keeping every leaf it reaches: the
+    // segment is not shortened by hits, so the leaves of every ray along it are among them, in order.
+    struct SweepQuery {
+        const Impl* impl;
+        LayerMask mask;
+        RaySweep* out;
+        float RayCastCallback(const b2RayCastInput& input, int32 proxyId) {
+            auto* proxy = static_cast<b2FixtureProxy*>(
+                impl->world.GetContactManager().m_broadPhase.GetUserData(proxyId));
+            auto index = static_cast<uint32_t>(proxy->fixture->GetUserData().pointer);
+            const ColliderSlot& s = impl->colliders[index];
+            if (s.def.enabled && mask.contains(s.def.layer)) out->candidates_.push_back({index, proxy->childIndex});
+            return input.maxFraction;
+        }
+    };
+
     struct PointQuery : b2QueryCallback {
         Impl* impl;
         LayerMask mask;
@@ -910,6 +926,46 @@ std::optional<RayHit> PhysicsWorld::raycast(Vec2 origin, Vec2 direction, float l
     q.length = length;
     impl_->world.RayCast(&q, toB2(origin), toB2(origin + dir * length));
     return q.hit;
+}
+
+void PhysicsWorld::sweep(Vec2 from, Vec2 to, LayerMask mask, RaySweep& out) const {
+    out.candidates_.clear();
+    if (!std::isfinite(from.x) || !std::isfinite(from.y) || !std::isfinite(to.x) || !std::isfinite(to.y) ||
+        (to - from).lengthSquared() == 0)
+        return;
+    Impl::SweepQuery q{impl_.get(), mask, &out};
+    b2RayCastInput input;
+    input.p1 = toB2(from);
+    input.p2 = toB2(to);
+    input.maxFraction = 1;
+    impl_->world.GetContactManager().m_broadPhase.RayCast(&q, input);
+}
+
+std::optional<RayHit> PhysicsWorld::raycast(const RaySweep& swept, Vec2 origin, Vec2 direction, float length,
+                                            LayerMask mask, bool hitTriggers) const {
+    Vec2 dir = direction.normalized();
+    if (!(length > 0) || dir.lengthSquared() == 0 || !std::isfinite(length)) return std::nullopt;
+    if (impl_->observer) impl_->observer->raycast(origin, dir, length, mask, hitTriggers);
+    // What b2World::RayCast and RayQuery do leaf by leaf: each shape is cast against the ray shortened to
+    // the nearest hit so far, a hit shortens it further, and a hit at the very start ends the search.
+    b2RayCastInput input;
+    input.p1 = toB2(origin);
+    input.p2 = toB2(origin + dir * length);
+    input.maxFraction = 1;
+    std::optional<RayHit> hit;
+    for (auto [index, child] : swept.candidates_) {
+        const Impl::ColliderSlot& s = impl_->colliders[index];
+        if (!s.fixture || !s.fixture->GetBody()->IsEnabled()) continue;
+        b2RayCastOutput output;
+        if (!s.fixture->RayCast(&output, input, child)) continue;
+        if (!s.def.enabled || (s.def.trigger && !hitTriggers) || !mask.contains(s.def.layer)) continue;
+        float fraction = output.fraction;
+        b2Vec2 point = (1.0f - fraction) * input.p1 + fraction * input.p2;
+        hit = RayHit{impl_->colliderId(index), fromB2(point), fromB2(output.normal), fraction * length};
+        if (fraction == 0) break;
+        input.maxFraction = fraction;
+    }
+    return hit;
 }
 
 std::optional<ColliderId> PhysicsWorld::overlapPoint(Vec2 point, LayerMask mask, bool hitTriggers) const {

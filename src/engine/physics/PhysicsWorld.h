@@ -205,6 +205,18 @@ struct RayHit {
     float distance = 0;
 };
 
+/// The colliders near a segment, gathered by `PhysicsWorld::sweep` in one pass over the broad phase, so
+/// that several rays along the segment are answered from them alone. Valid until the world next changes.
+class RaySweep {
+  public:
+    /// Colliders gathered (tests, benchmarks).
+    size_t size() const { return candidates_.size(); }
+
+  private:
+    friend class PhysicsWorld;
+    std::vector<std::pair<uint32_t, int32_t>> candidates_;  // collider slot and shape child, in visit order
+};
+
 /// Watches what a world is asked to do, so that a raw Box2D clone can replay it side by side (the benchmark
 /// that measures what this layer costs beyond Box2D). Its calls must not change the world.
 class PhysicsWorldObserver {
@@ -332,6 +344,15 @@ class PhysicsWorld {
     /// only when `hitTriggers`.
     std::optional<RayHit> raycast(Vec2 origin, Vec2 direction, float length, LayerMask mask,
                                   bool hitTriggers = true) const;
+    /// Gathers into `out` the colliders on `mask` whose broad-phase bounds the segment from `from` to `to`
+    /// meets, in the order a ray cast visits them.
+    void sweep(Vec2 from, Vec2 to, LayerMask mask, RaySweep& out) const;
+    /// `raycast` for a ray lying along a segment swept on a mask holding `mask` (within a millimetre of it,
+    /// not past its ends), answered from the swept colliders alone: the same hit to the bit, since a
+    /// collider the ray can hit lies well inside bounds the segment meets, and they are tried in the order
+    /// the ray cast tries them.
+    std::optional<RayHit> raycast(const RaySweep& swept, Vec2 origin, Vec2 direction, float length,
+                                  LayerMask mask, bool hitTriggers = true) const;
     /// The collider on `mask` whose shape contains `point` (the lowest slot when several do): what a ray
     /// starting there does not report. Edges and chains contain nothing; disabled colliders never count;
     /// triggers only when `hitTriggers`.

@@ -61,43 +61,50 @@ void ReflectRays::update() {
 void ReflectRays::rebuild() {
     Vec2 dir = (direction - startPoint).normalized();
     auto distance = static_cast<float>(defaultRayDistance);
-    std::optional<RaycastHit> first;
-    if (physics_) first = physics_->raycast(startPoint, dir, distance, reflectLayer);
     currentReflections = 0;
     Points.clear();
-    Points.push_back({startPoint.x, startPoint.y, 0});
+    stop_.reset();
+    // Triggers (hit zones, gas boxes, levers) let a bullet through; reflective surfaces bounce it on.
+    stops_ = {stopLayer.bits & ~reflectLayer.bits};
+    addPoint(startPoint);
+    std::optional<RaycastHit> first;
+    if (physics_) {
+        // The first segment is drawn as far as `Infinity` when nothing reflects it.
+        sweep(startPoint, startPoint + dir * std::max(static_cast<float>(Infinity), distance));
+        first = physics_->raycast(sweep_, startPoint, dir, distance, reflectLayer);
+    }
     if (first) {
         ReflectFurther(startPoint, *first);
     } else {
-        if (physics_) watch(physics_->raycast(startPoint, dir, distance, checkEnemyLayer));
-        Vec2 end = startPoint + dir * static_cast<float>(Infinity);
-        Points.push_back({end.x, end.y, 0});
+        if (physics_) watch(physics_->raycast(sweep_, startPoint, dir, distance, checkEnemyLayer));
+        addPoint(startPoint + dir * static_cast<float>(Infinity));
     }
-    cutAtStop();
     show();
 }
 
-void ReflectRays::cutAtStop() {
-    drawn_.clear();
-    stop_.reset();
-    if (Points.empty()) return;
-    drawn_.push_back(Points.front());
-    // Triggers (hit zones, gas boxes, levers) let a bullet through; reflective surfaces bounce it on.
-    engine::LayerMask stops{stopLayer.bits & ~reflectLayer.bits};
-    for (size_t i = 0; i + 1 < Points.size(); ++i) {
-        Vec2 from = Points[i].xy(), along = Points[i + 1].xy() - from;
-        float length = along.length();
-        if (physics_ && length > 0)
-            if (auto wall = physics_->raycast(from, along, length, stops, false)) {
-                stop_ = wall->point;
-                drawn_.push_back({wall->point.x, wall->point.y, 0});
-                return;
-            }
-        drawn_.push_back(Points[i + 1]);
+void ReflectRays::sweep(Vec2 from, Vec2 to) {
+    physics_->sweep(from, to, reflectLayer | checkEnemyLayer | stops_, sweep_);
+}
+
+void ReflectRays::addPoint(Vec2 p) {
+    Points.push_back({p.x, p.y, 0});
+    if (Points.size() == 1 || stop_) {
+        if (!stop_) drawnPoints_ = Points.size();
+        return;
     }
+    Vec2 from = Points[Points.size() - 2].xy(), along = p - from;
+    float length = along.length();
+    if (physics_ && length > 0)
+        if (auto wall = physics_->raycast(sweep_, from, along, length, stops_, false)) {
+            stop_ = wall->point;
+            return;
+        }
+    drawnPoints_ = Points.size();
 }
 
 void ReflectRays::show() {
+    drawn_.assign(Points.begin(), Points.begin() + static_cast<std::ptrdiff_t>(drawnPoints_));
+    if (stop_) drawn_.push_back({stop_->x, stop_->y, 0});
     if (lr) lr->points.assign(drawn_.begin(), drawn_.end());
     // The glow and the mark follow the line's own flag, which the player controller switches off alone at
     // death.
@@ -114,20 +121,20 @@ void ReflectRays::show() {
 
 void ReflectRays::ReflectFurther(Vec2 origin, const RaycastHit& hit) {
     if (currentReflections > maxReflections) return;
-    Points.push_back({hit.point.x, hit.point.y, 0});
+    addPoint(hit.point);
     currentReflections += 1;
     Vec2 in = (hit.point - origin).normalized();
     Vec2 r = engine::reflect(in, hit.normal);
     Vec2 o = hit.point + r * kBounceOffset;
     auto distance = static_cast<float>(defaultRayDistance);
-    std::optional<RaycastHit> next = physics_->raycast(o, r, distance, reflectLayer);
-    watch(physics_->raycast(o, r, distance, checkEnemyLayer));
-    if (next) {
+    // From the bounce point (where the stop test starts) to the end of the rays cast from just past it.
+    sweep(hit.point, o + r * (distance + kBounceOffset));
+    std::optional<RaycastHit> next = physics_->raycast(sweep_, o, r, distance, reflectLayer);
+    watch(physics_->raycast(sweep_, o, r, distance, checkEnemyLayer));
+    if (next)
         ReflectFurther(hit.point, *next);
-    } else {
-        Vec2 end = hit.point + r * distance;
-        Points.push_back({end.x, end.y, 0});
-    }
+    else
+        addPoint(hit.point + r * distance);
 }
 
 void ReflectRays::watch(const std::optional<RaycastHit>& hit) {

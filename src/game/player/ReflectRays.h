@@ -6,6 +6,10 @@
 // (ground, a platform, a crate), with a small mark there. The watch is not cut short: it follows the whole
 // bounce path in `Points`, as it always has.
 //
+// Each segment costs one pass over the physics world: its colliders are swept once, and the reflective
+// ray, the watch's ray and the stop test along it are cast against them alone (the same hits as casting
+// each through the world).
+//
 // Lifecycle: inactive at creation → `active()` at the start of a shooting phase (watch reset) → per-frame
 // rebuilds → `deactive()` hides it (points and the watched enemy are kept).
 #pragma once
@@ -95,16 +99,24 @@ class ReflectRays : public engine::Component {
   private:
     /// Puts the first enemy met on alert, or releases the one on alert when this segment meets none.
     void watch(const std::optional<engine::RaycastHit>& hit);
-    /// `Points` up to the first solid collider on `stopLayer` that a segment meets, into `drawn_`; sets
-    /// `stop_`.
-    void cutAtStop();
-    /// Shows what is drawn: the polylines' points, and the mark where the line stops.
+    /// Sweeps the colliders along the segment from `from` to `to` that any of the line's casts looks for.
+    void sweep(engine::Vec2 from, engine::Vec2 to);
+    /// Appends `p` to `Points`; until the line has stopped, the segment it ends is tested against the solid
+    /// colliders on `stopLayer` (from the current sweep), and the first one met sets `stop_`.
+    void addPoint(engine::Vec2 p);
+    /// Shows what is drawn (`Points` up to `stop_`): the polylines' points, and the mark where it stops.
     void show();
 
     engine::PhysicsSystem* physics_ = nullptr;
+    /// The colliders along the segment being built.
+    engine::RaySweep sweep_;
+    /// `stopLayer` less `reflectLayer`, for this rebuild.
+    engine::LayerMask stops_;
     /// `Points` as drawn, reused from frame to frame.
     std::vector<engine::Vec3> drawn_;
     std::optional<engine::Vec2> stop_;
+    /// Points of `Points` drawn before `stop_`.
+    size_t drawnPoints_ = 0;
 };
 
 }  // namespace game

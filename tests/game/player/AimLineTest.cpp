@@ -137,6 +137,87 @@ TEST_F(AimLineTest, AfterAMirrorTheLineStopsOnAPlatformWhileTheWatchStillSeesPas
     EXPECT_FALSE(line->stopMark->enabled());
 }
 
+// The line as it was built before each segment was swept once: every ray cast through the whole world.
+struct CastLine {
+    std::vector<engine::Vec3> points, drawn;
+};
+CastLine castLine(engine::PhysicsSystem& physics, const ReflectRays& line) {
+    CastLine out;
+    Vec2 start = line.startPoint, dir = (line.direction - start).normalized();
+    auto distance = static_cast<float>(line.defaultRayDistance);
+    out.points.push_back({start.x, start.y, 0});
+    auto hit = physics.raycast(start, dir, distance, line.reflectLayer);
+    if (!hit) {
+        physics.raycast(start, dir, distance, line.checkEnemyLayer);
+        Vec2 end = start + dir * static_cast<float>(ReflectRays::Infinity);
+        out.points.push_back({end.x, end.y, 0});
+    }
+    for (int bounces = 0; hit && bounces <= line.maxReflections; ++bounces) {
+        Vec2 origin = out.points.back().xy();
+        out.points.push_back({hit->point.x, hit->point.y, 0});
+        Vec2 r = engine::reflect((hit->point - origin).normalized(), hit->normal);
+        Vec2 o = hit->point + r * ReflectRays::kBounceOffset;
+        Vec2 at = hit->point;
+        hit = physics.raycast(o, r, distance, line.reflectLayer);
+        physics.raycast(o, r, distance, line.checkEnemyLayer);
+        if (!hit) {
+            Vec2 end = at + r * distance;
+            out.points.push_back({end.x, end.y, 0});
+        }
+    }
+    engine::LayerMask stops{line.stopLayer.bits & ~line.reflectLayer.bits};
+    out.drawn.push_back(out.points.front());
+    for (size_t i = 0; i + 1 < out.points.size(); ++i) {
+        Vec2 from = out.points[i].xy(), along = out.points[i + 1].xy() - from;
+        if (along.length() > 0)
+            if (auto wall = physics.raycast(from, along, along.length(), stops, false)) {
+                out.drawn.push_back({wall->point.x, wall->point.y, 0});
+                break;
+            }
+        out.drawn.push_back(out.points[i + 1]);
+    }
+    return out;
+}
+
+bool sameBits(const std::vector<engine::Vec3>& a, const std::vector<engine::Vec3>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].x != b[i].x || a[i].y != b[i].y) return false;
+    return true;
+}
+
+// Swept once per segment, the line lands on the very points (to the bit) that casting every ray through
+// the world gave: aimed all round a room of mirrors at odd angles, platforms, a crate, a lever and enemies.
+TEST_F(AimLineTest, EachSegmentSweptOnceGivesThePointsOfCastingEveryRay) {
+    box("Reflect", {4, 1}, {0.2f, 5}, "ReflectObjects", 20);
+    box("Reflect", {-3.5f, -0.5f}, {0.3f, 6}, "ReflectObjects", -35);
+    box("Reflect", {0.5f, 4}, {7, 0.2f}, "ReflectObjects", 5);
+    box("Reflect", {1, -3.5f}, {6, 0.2f}, "ReflectObjects", -10);
+    box("Default", {2, -1.5f}, {2.5f, 0.4f}, {}, 12);
+    box("Hazard", {-1.5f, 2}, {0.6f, 0.6f});
+    box("Default", {-7, -7}, {1, 1});  // past the reflective rays' reach, within the first segment's
+    box("Hazard", {2.5f, 2}, {0.5f, 0.8f})->get<engine::BoxCollider>()->isTrigger = true;
+    enemyAt(-2);
+    enemyAt(6);
+    frames(1);
+    int checked = 0;
+    for (int degrees = 0; degrees < 360; degrees += 3) {
+        for (Vec2 from : {Vec2{0, 0}, Vec2{0.7f, -0.9f}}) {
+            aim(from, from + engine::directionFromDegrees(static_cast<float>(degrees) + 0.37f));
+            line->rebuild();
+            CastLine expected = castLine(*physics, *line);
+            ASSERT_TRUE(sameBits(line->points(), expected.points)) << "aimed at " << degrees << " degrees";
+            ASSERT_TRUE(sameBits(drawn(), expected.drawn)) << "aimed at " << degrees << " degrees";
+            checked += static_cast<int>(line->points().size());
+        }
+    }
+    EXPECT_GT(checked, 240 * 4);  // most aims bounce a few times
+    aim({0, 0}, {-1, -1});  // nothing reflects it: drawn on to the crate past the rays' reach
+    line->rebuild();
+    ASSERT_TRUE(line->stopPoint());
+    EXPECT_NEAR(line->stopPoint()->x, -6.5f, 1e-3f);
+}
+
 TEST_F(AimLineTest, AnEnemyBeyondTheRayLengthButUnderTheDrawnLineIsNotWatched) {
     Enemy1& far = enemyAt(10);
     frames(2);
