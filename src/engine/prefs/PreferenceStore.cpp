@@ -248,7 +248,7 @@ class PreferenceStore::Writer {
     }
 
   private:
-    // Retries start at once, then wait 0.1 s, 0.2 s, ... up to 2 s: a lock of a moment is ridden out
+    // Retries start at once, then wait 0.2 s, 0.4 s, ... up to 2 s: a lock of a moment is ridden out
     // quickly, and an hour of full disk costs a try every two seconds.
     static constexpr std::chrono::milliseconds kFirstRetryDelay{100}, kLongestRetryDelay{2000};
     // Off the main thread a retry may wait for another program's lock.
@@ -317,6 +317,7 @@ class PreferenceStore::Writer {
                     stored_ = true;
                     checkpointDue_ = true;
                     delay = kFirstRetryDelay;
+                    retryNow_ = !queue_.empty();  // flushes that queued up meanwhile go at once
                     if (queue_.empty() && failureLogged_ && !recoveryLogged_) {
                         recoveryLogged_ = true;
                         Log::info("prefs: " + path_ + " takes writes again; the pending ones are stored");
