@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
+#include <thread>
 
 namespace engine {
 
@@ -13,6 +15,16 @@ constexpr int kMinMatch = 4;  // a 4-byte hash finds matches quickly; 3-byte one
 constexpr int kMaxMatch = 258;
 constexpr int kWindow = 32768;
 constexpr int kHashBits = 15;
+// Bands of at least this many rows, at most this many at once: four cores encode a 1280×720 screen in a
+// quarter of the time, and a small picture stays one band.
+constexpr int kRowsPerBand = 90;
+constexpr int kMaxBands = 4;
+// A page has no threads to spare (the web build has none): there the bands are encoded one after another.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kThreads = false;
+#else
+constexpr bool kThreads = true;
+#endif
 
 constexpr std::array<uint16_t, 29> kLengthBase = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
                                                   15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
@@ -107,17 +119,15 @@ uint32_t read32(const uint8_t* p) {
     return v;
 }
 
-/// A zlib stream (RFC 1950) of `data` in one fixed-code deflate block, appended to `out`.
-void deflateFixed(const std::vector<uint8_t>& data, std::vector<uint8_t>& out) {
+/// `data` as one fixed-code deflate block (RFC 1951) appended to `out`. A block that is not the `last` is
+/// followed by an empty stored block, which ends it on a whole byte: bands deflated apart join end to end.
+void deflateBand(const uint8_t* p, size_t size, bool last, std::vector<uint8_t>& out) {
     const FixedCodes& codes = fixedCodes();
-    out.push_back(0x78);  // deflate, 32 KiB window
-    out.push_back(0x01);  // fastest compression; (0x78 × 256 + 0x01) is a multiple of 31 as the header asks
     BitWriter bits(out);
-    bits.put(1, 1);  // the last block
+    bits.put(last ? 1 : 0, 1);
     bits.put(1, 2);  // fixed codes
     std::vector<int32_t> head(size_t{1} << kHashBits, -1);
-    const uint8_t* p = data.data();
-    const int n = static_cast<int>(data.size());
+    const int n = static_cast<int>(size);
     int i = 0;
     while (i < n) {
         int length = 0, distance = 0;
@@ -159,11 +169,19 @@ void deflateFixed(const std::vector<uint8_t>& data, std::vector<uint8_t>& out) {
         }
     }
     bits.put(codes.literal[256], codes.literalBits[256]);  // end of block
+    if (!last) {
+        bits.put(0, 3);  // a stored block, not the last
+        bits.finish();
+        out.insert(out.end(), {0x00, 0x00, 0xFF, 0xFF});  // of no bytes
+    }
     bits.finish();
-    // Adler-32 of the uncompressed bytes; 5552 bytes is the most that can be summed before the modulo.
+}
+
+/// Adler-32 (RFC 1950) of `size` bytes; 5552 bytes is the most that can be summed before the modulo.
+uint32_t adler32(const uint8_t* data, size_t size) {
     uint32_t a = 1, b = 0;
-    for (size_t at = 0; at < data.size();) {
-        size_t end = std::min(data.size(), at + 5552);
+    for (size_t at = 0; at < size;) {
+        size_t end = std::min(size, at + 5552);
         for (; at < end; ++at) {
             a += data[at];
             b += a;
@@ -171,8 +189,16 @@ void deflateFixed(const std::vector<uint8_t>& data, std::vector<uint8_t>& out) {
         a %= 65521;
         b %= 65521;
     }
-    uint32_t adler = (b << 16) | a;
-    for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<uint8_t>(adler >> s));
+    return (b << 16) | a;
+}
+
+/// The Adler-32 of two pieces one after the other, from the sums of each and the length of the second.
+uint32_t adler32Join(uint32_t first, uint32_t second, size_t secondSize) {
+    constexpr uint64_t kBase = 65521;
+    uint64_t a1 = first & 0xFFFF, b1 = first >> 16, a2 = second & 0xFFFF, b2 = second >> 16;
+    uint64_t a = (a1 + a2 + kBase - 1) % kBase;
+    uint64_t b = (b1 + b2 + (secondSize % kBase) * ((a1 + kBase - 1) % kBase)) % kBase;
+    return static_cast<uint32_t>(b << 16 | a);
 }
 
 uint32_t crc32(const uint8_t* data, size_t size) {
@@ -207,29 +233,63 @@ void chunk(std::vector<uint8_t>& out, const char type[4], const std::vector<uint
 std::vector<uint8_t> encodePng(const PngPixels& image) {
     if (image.width <= 0 || image.height <= 0 || !image.pixels || image.pitch < image.width * 4) return {};
     const int channels = image.alpha ? 4 : 3;
-    const size_t rowBytes = static_cast<size_t>(image.width) * static_cast<size_t>(channels);
-    // Each row: filter type 1 ("Sub": every byte minus the same channel of the pixel to its left).
-    std::vector<uint8_t> filtered(static_cast<size_t>(image.height) * (rowBytes + 1));
-    std::vector<uint8_t> row(rowBytes);
-    uint8_t* out = filtered.data();
-    for (int y = 0; y < image.height; ++y) {
-        const auto* src =
-            reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(image.pixels) +
-                                              static_cast<size_t>(y) * static_cast<size_t>(image.pitch));
-        uint8_t* r = row.data();
-        for (int x = 0; x < image.width; ++x) {
-            uint32_t px = src[x];
-            *r++ = static_cast<uint8_t>(px >> 16);
-            *r++ = static_cast<uint8_t>(px >> 8);
-            *r++ = static_cast<uint8_t>(px);
-            if (image.alpha) *r++ = static_cast<uint8_t>(px >> 24);
-        }
-        *out++ = 1;
-        const auto step = static_cast<size_t>(channels);
-        std::memcpy(out, row.data(), step);
-        for (size_t i = step; i < rowBytes; ++i) out[i] = static_cast<uint8_t>(row[i] - row[i - step]);
-        out += rowBytes;
+    const size_t rowBytes = static_cast<size_t>(image.width) * static_cast<size_t>(channels) + 1;
+    std::vector<uint8_t> filtered(static_cast<size_t>(image.height) * rowBytes);
+
+    // Bands of rows are filtered and deflated apart, each on a thread of its own; a band never refers back
+    // into the one before it, which costs next to nothing on pictures a hundred rows high.
+    struct Band {
+        int y0 = 0, y1 = 0;
+        std::vector<uint8_t> deflated;
+        uint32_t adler = 1;
+    };
+    const int count = std::clamp(image.height / kRowsPerBand, 1, kMaxBands);
+    std::vector<Band> bands(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        bands[static_cast<size_t>(i)].y0 = image.height * i / count;
+        bands[static_cast<size_t>(i)].y1 = image.height * (i + 1) / count;
     }
+    auto encodeBand = [&](Band& band, bool last) {
+        for (int y = band.y0; y < band.y1; ++y) {
+            const auto* src =
+                reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(image.pixels) +
+                                                  static_cast<size_t>(y) * static_cast<size_t>(image.pitch));
+            // Filter type 1 ("Sub"): every byte minus the same channel of the pixel to its left.
+            uint8_t* out = filtered.data() + static_cast<size_t>(y) * rowBytes;
+            *out++ = 1;
+            uint32_t left = 0;
+            for (int x = 0; x < image.width; ++x) {
+                uint32_t px = src[x];
+                *out++ = static_cast<uint8_t>((px >> 16) - (left >> 16));
+                *out++ = static_cast<uint8_t>((px >> 8) - (left >> 8));
+                *out++ = static_cast<uint8_t>(px - left);
+                if (image.alpha) *out++ = static_cast<uint8_t>((px >> 24) - (left >> 24));
+                left = px;
+            }
+        }
+        const uint8_t* start = filtered.data() + static_cast<size_t>(band.y0) * rowBytes;
+        const size_t size = static_cast<size_t>(band.y1 - band.y0) * rowBytes;
+        band.deflated.reserve(size / 8);
+        deflateBand(start, size, last, band.deflated);
+        band.adler = adler32(start, size);
+    };
+    std::vector<std::thread> workers;
+    for (int i = 1; i < count; ++i)
+        if (kThreads)
+            workers.emplace_back(encodeBand, std::ref(bands[static_cast<size_t>(i)]), i + 1 == count);
+    encodeBand(bands[0], count == 1);
+    for (int i = 1; i < count && !kThreads; ++i) encodeBand(bands[static_cast<size_t>(i)], i + 1 == count);
+    for (std::thread& t : workers) t.join();
+
+    // Deflate with a 32 KiB window at the fastest level; 0x78 × 256 + 0x01 is a multiple of 31, as the
+    // header's check asks.
+    std::vector<uint8_t> compressed = {0x78, 0x01};
+    uint32_t adler = 1;
+    for (const Band& band : bands) {
+        compressed.insert(compressed.end(), band.deflated.begin(), band.deflated.end());
+        adler = adler32Join(adler, band.adler, static_cast<size_t>(band.y1 - band.y0) * rowBytes);
+    }
+    put32(compressed, adler);
 
     std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<uint8_t> header;
@@ -238,9 +298,6 @@ std::vector<uint8_t> encodePng(const PngPixels& image) {
     // 8 bits per channel, truecolour (with alpha or not), deflate, adaptive filtering, no interlace.
     header.insert(header.end(), {8, static_cast<uint8_t>(image.alpha ? 6 : 2), 0, 0, 0});
     chunk(png, "IHDR", header);
-    std::vector<uint8_t> compressed;
-    compressed.reserve(filtered.size() / 8);
-    deflateFixed(filtered, compressed);
     chunk(png, "IDAT", compressed);
     chunk(png, "IEND", {});
     return png;

@@ -1,6 +1,7 @@
 // A quick PNG encoder for screenshots: one pass of the "Sub" row filter and a greedy LZ77 with deflate's
-// fixed codes. Flat vector art (long runs of one colour, gradients along one axis) shrinks to a few percent
-// at a small fraction of the time a general encoder's default level takes; any PNG reader decodes it.
+// fixed codes, in bands of rows on up to four threads. Flat vector art (long runs of one colour, gradients
+// along one axis) shrinks to a few percent at a small fraction of the time a general encoder's default level
+// takes; any PNG reader decodes it.
 #pragma once
 
 #include <cstdint>

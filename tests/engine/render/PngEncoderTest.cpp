@@ -59,6 +59,11 @@ TEST(PngEncoderTest, AnyReaderGetsEveryPixelBack) {
          [](int, int, std::mt19937& r) { return 0xff000000u | static_cast<uint32_t>(r() & 0xffffffu); }},
         {"noise with alpha", 64, 64, true,
          [](int, int, std::mt19937& r) { return static_cast<uint32_t>(r()); }},
+        {"four bands of stripes and noise", 131, 400, false,
+         [](int x, int y, std::mt19937& r) {
+             return y % 90 < 45 ? ((x + y) % 9 ? 0xff204060u : 0xffffffffu)
+                                : 0xff000000u | static_cast<uint32_t>(r() & 0xffffffu);
+         }},
         {"soft edge with alpha", 200, 40, true,
          [](int x, int, std::mt19937&) { return static_cast<uint32_t>(x & 0xff) << 24 | 0x00ff8000u; }},
     };
