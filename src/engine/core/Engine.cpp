@@ -75,10 +75,12 @@ void Engine::destroy(Component* component) {
     component->destroying_ = true;
     component->markDead();
     anyDestroyed_ = true;
+    ++destructions_;
 }
 
 void Engine::markDestroying(Entity& e) {
     if (e.destroying_) return;
+    ++destructions_;
     e.destroying_ = true;
     e.activeInHierarchy_ = false;
     e.markDead();

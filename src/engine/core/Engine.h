@@ -114,6 +114,9 @@ public:
     /// the last call, each once, in the order of their first change; freed entities leave the list. One
     /// reader: the physics system mirrors transforms from it instead of looking at every entity each step.
     void takeMovedEntities(std::vector<Entity*>& out);
+    /// Grows with every destruction asked for (an entity with its descendants, or a component): a system
+    /// that must notice the dying before the frame's end compares it with the value it last saw.
+    uint64_t destructions() const { return destructions_; }
 
 private:
     friend class Entity;
@@ -162,6 +165,7 @@ private:
     std::vector<std::unique_ptr<Entity>> entities_;  // creation order; destroyed ones freed at frame end
     std::vector<Entity*> roots_;
     std::vector<Entity*> moved_;  // see takeMovedEntities
+    uint64_t destructions_ = 0;
     std::vector<Component*> updateList_, lateList_, fixedList_, guiList_, pauseList_;
     std::vector<Component*> startQueue_;
     std::vector<std::unique_ptr<Component>> destroyedComponents_;

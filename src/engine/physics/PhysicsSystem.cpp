@@ -264,13 +264,16 @@ void PhysicsSystem::unbuild(Collider& c) {
 }
 
 void PhysicsSystem::syncTransforms() {
+    if (!engine_) return;
     // Destroyed since the last sync (their hooks come at the end of the frame): out of the step now, and a
     // collider without exit events.
-    for (RigidBody* rb : bodies_)
-        if (!rb->isAlive()) world_.setBodyEnabled(rb->id_, false);
-    for (Collider* c : colliders_)
-        if (c->id_ && !c->isAlive()) unbuild(*c);
-    if (!engine_) return;
+    if (engine_->destructions() != destructions_) {
+        destructions_ = engine_->destructions();
+        for (RigidBody* rb : bodies_)
+            if (!rb->isAlive()) world_.setBodyEnabled(rb->id_, false);
+        for (Collider* c : colliders_)
+            if (c->id_ && !c->isAlive()) unbuild(*c);
+    }
     engine_->takeMovedEntities(moved_);
     for (Entity* e : moved_)
         if (e->isAlive()) markMoved(*e, *e);

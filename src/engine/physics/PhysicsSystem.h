@@ -116,6 +116,7 @@ class PhysicsSystem : public System {
     std::vector<Collider*> colliders_;
     std::unordered_map<const Entity*, Parts> parts_;
     std::vector<Entity*> moved_;  // scratch: the engine's moved entities
+    uint64_t destructions_ = 0;   // the engine's count when the dying were last looked for
     std::vector<RigidBody*> dirtyBodies_;
     std::vector<Collider*> dirtyColliders_;
 };

@@ -125,6 +125,9 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
         b2RevoluteJoint* joint = nullptr;
         uint32_t generation = 1;
         uint64_t sequence = 0;  // creation order: a ragdoll makes a parent's joint before its children's
+        // The joint's own reference angle and limits, radians, kept here so the limit check after each
+        // step reads them without a call into the library.
+        float reference = 0, lower = 0, upper = 0;
     };
 
     b2World world;
@@ -486,10 +489,15 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
         }
         std::vector<b2Body*> stack, done;
         for (uint32_t i : jointOrder) {
-            b2RevoluteJoint* j = joints[i].joint;
-            float angle = j->GetJointAngle();
-            float target =
-                std::clamp(angle, j->GetLowerLimit() - b2_angularSlop, j->GetUpperLimit() + b2_angularSlop);
+            const JointSlot& slot = joints[i];
+            b2RevoluteJoint* j = slot.joint;
+            const b2Body* above = j->GetBodyA();
+            const b2Body* below = j->GetBodyB();
+            // Two sleeping bodies have not moved since their joint was last checked.
+            if (!above->IsAwake() && !below->IsAwake()) continue;
+            // b2RevoluteJoint::GetJointAngle, to the bit.
+            float angle = below->GetAngle() - above->GetAngle() - slot.reference;
+            float target = std::clamp(angle, slot.lower - b2_angularSlop, slot.upper + b2_angularSlop);
             if (target == angle) continue;
             float delta = target - angle;
             b2Rot r(delta);
@@ -691,6 +699,13 @@ float PhysicsWorld::angle(BodyId id) const {
     return s ? s->body->GetAngle() * kRadToDeg : 0.0f;
 }
 
+Affine2 PhysicsWorld::frame(BodyId id) const {
+    auto* s = impl_->body(id);
+    if (!s) return {};
+    const b2Transform& t = s->body->GetTransform();
+    return {t.q.c, t.q.s, -t.q.s, t.q.c, t.p.x, t.p.y};
+}
+
 void PhysicsWorld::setTransform(BodyId id, Vec2 position, float angleDegrees) {
     if (!usable(position) || !usable(angleDegrees, 1e9f)) return;  // keeps the body where Box2D can hold it
     if (auto* s = impl_->body(id)) {
@@ -872,6 +887,9 @@ JointId PhysicsWorld::createRevoluteJoint(BodyId a, BodyId b, Vec2 worldAnchor, 
     jd.userData.pointer = index;
     Impl::JointSlot& j = impl_->joints[index];
     j.joint = static_cast<b2RevoluteJoint*>(impl_->world.CreateJoint(&jd));
+    j.reference = j.joint->GetReferenceAngle();
+    j.lower = j.joint->GetLowerLimit();
+    j.upper = j.joint->GetUpperLimit();
     j.sequence = ++impl_->jointSequence;
     impl_->jointOrderDirty = true;
     return {index, j.generation};

@@ -273,6 +273,9 @@ class PhysicsWorld {
     Vec2 position(BodyId body) const;
     /// Degrees counter-clockwise.
     float angle(BodyId body) const;
+    /// The body's frame in the world, position and rotation (no scale), with no trigonometry: Box2D keeps
+    /// the rotation's cosine and sine.
+    Affine2 frame(BodyId body) const;
     /// Teleports the body (wakes it); a position or angle that is not finite, or a position beyond a million
     /// metres, is ignored.
     void setTransform(BodyId body, Vec2 position, float angleDegrees);

@@ -5,15 +5,10 @@
 #include <string>
 
 #include "engine/core/Log.h"
+#include "engine/skeleton/Angles.h"
 
 namespace engine {
 namespace {
-
-float wrap180(float degrees) {
-    degrees = std::fmod(degrees + 180.0f, 360.0f);
-    if (degrees < 0) degrees += 360.0f;
-    return degrees - 180.0f;
-}
 
 // Index of the key segment holding `t`: keys[i].time <= t < keys[i + 1].time, or the ends.
 template <class Key>

@@ -21,6 +21,18 @@ void Bone::setLocalRotation(float degrees) {
     skeleton_->transformsValid_ = false;
 }
 
+void Bone::setLocalFrame(const Affine2& m) {
+    x_ = m.tx;
+    y_ = m.ty;
+    rotation_ = std::atan2(m.b, m.a) * kRadToDeg;
+    float length = std::sqrt(m.a * m.a + m.b * m.b);
+    float co = length > 0 ? m.a / length : 1, si = length > 0 ? m.b / length : 0;
+    local_ = {co * scaleX_, si * scaleX_, -si * scaleY_, co * scaleY_, x_, y_};
+    localOf_ = {x_, y_, rotation_, scaleX_, scaleY_};
+    localValid_ = true;
+    skeleton_->transformsValid_ = false;
+}
+
 void Bone::setLocalScale(Vec2 s) {
     scaleX_ = s.x;
     scaleY_ = s.y;

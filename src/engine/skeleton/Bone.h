@@ -40,6 +40,10 @@ class Bone {
     void setLocalRotation(float degrees);
     /// See setLocalPosition.
     void setLocalScale(Vec2 s);
+    /// Sets the local position and rotation from a frame relative to the parent bone (its origin and the
+    /// direction of its x axis; the bone keeps its scale), the local matrix made from it without
+    /// trigonometry (a ragdoll's bones, from their bodies).
+    void setLocalFrame(const Affine2& frame);
 
     /// Position of the bone's origin in skeleton space, as the current local poses put it (computed on
     /// demand when they changed since the last world update, e.g. inside the local-pose hook).

@@ -140,12 +140,9 @@ void Ragdoll2D::drive(SkeletonAnimation& a) {
         if (next < parts_.size() && parts_[next].bone == &b) {
             const Part& p = parts_[next++];
             if (p.entity) {
-                Vec2 pos = toSkeleton.apply(world.position(p.body->id()));
-                Vec2 dir = toSkeleton.applyVector(directionFromDegrees(world.angle(p.body->id())));
-                Affine2 inv = b.parent() ? b.parent()->skeletonTransform().inverse() : Affine2{};
-                Vec2 localDir = inv.applyVector(dir);
-                b.setLocalPosition(inv.apply(pos));
-                b.setLocalRotation(std::atan2(localDir.y, localDir.x) * kRadToDeg);
+                // The body's frame in skeleton space, then in the parent bone's frame.
+                Affine2 frame = toSkeleton * world.frame(p.body->id());
+                b.setLocalFrame(b.parent() ? b.parent()->skeletonTransform().inverse() * frame : frame);
             }
         }
         skeleton->updateBoneTransform(b);

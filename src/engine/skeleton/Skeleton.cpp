@@ -2,15 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#include "engine/skeleton/Angles.h"
 
 namespace engine {
 namespace {
-
-float wrap180(float degrees) {
-    degrees = std::fmod(degrees + 180.0f, 360.0f);
-    if (degrees < 0) degrees += 360.0f;
-    return degrees - 180.0f;
-}
 
 float mixAngle(float from, float to, float mix) { return from + wrap180(to - from) * mix; }
 
@@ -35,6 +32,7 @@ Skeleton::Skeleton(std::shared_ptr<const SkeletonData> data) : data_(std::move(d
                 }
         ikMoves_.push_back(std::move(moves));
     }
+    ikChains_.resize(data_->ik.size());
     setToSetupPose();
     updateWorldTransforms();
 }
@@ -102,10 +100,18 @@ void Skeleton::applyIk(size_t index, float mix) {
 
     Bone& b = bones_[static_cast<size_t>(c.bones[1])];
     float s = a.scaleX_;
-    Vec2 childOffset{b.x_ * s, b.y_ * s};
-    float l1 = childOffset.length();
-    float l2 = b.data_->length * b.scaleX_ * s;
-    float phi = std::atan2(childOffset.y, childOffset.x) * kRadToDeg;
+    IkChain& chain = ikChains_[index];
+    const float from[4] = {b.x_, b.y_, s, b.scaleX_};
+    // Bit for bit (a -0 is not a 0 to atan2).
+    if (!chain.valid || std::memcmp(from, chain.from, sizeof from) != 0) {
+        Vec2 childOffset{b.x_ * s, b.y_ * s};
+        std::memcpy(chain.from, from, sizeof from);
+        chain.valid = true;
+        chain.l1 = childOffset.length();
+        chain.l2 = b.data_->length * b.scaleX_ * s;
+        chain.phi = std::atan2(childOffset.y, childOffset.x) * kRadToDeg;
+    }
+    float l1 = chain.l1, l2 = chain.l2, phi = chain.phi;
     float d = v.length();
     float theta1 = toTarget, theta2 = 0;
     if (l1 > 1e-6f && l2 > 1e-6f) {

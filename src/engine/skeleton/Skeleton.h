@@ -83,6 +83,14 @@ class Skeleton {
     std::vector<float> ikMix_;
     /// Per IK constraint, its first bone and the bones below it in data order: what its turn moves.
     std::vector<std::vector<size_t>> ikMoves_;
+    /// Per two-bone IK constraint, the chain's lengths and the child's angle on its parent, with the pose
+    /// numbers they come from (they rarely change: the child's setup offset and the scales).
+    struct IkChain {
+        float from[4] = {};  // child x, child y, parent's scale x, child's scale x
+        bool valid = false;
+        float l1 = 0, l2 = 0, phi = 0;
+    };
+    std::vector<IkChain> ikChains_;
     bool ikEnabled_ = true;
     bool transformsValid_ = false;
 };

@@ -101,7 +101,13 @@ void SkeletonAnimation::detach(std::vector<Attached>& hooks, const void* owner) 
 
 void SkeletonAnimation::run(std::vector<Attached>& hooks, SkeletonAnimation& self) {
     if (hooks.empty()) return;
-    // A copy: a hook may attach or detach hooks (or re-initialise the skeleton) while we walk.
+    // A copy: a hook may attach or detach hooks (or re-initialise the skeleton) while we walk. One hook, the
+    // usual case, is copied without a list.
+    if (hooks.size() == 1) {
+        Hook only = hooks.front().hook;
+        if (self.skeleton_) only(self);
+        return;
+    }
     std::vector<Attached> now = hooks;
     for (Attached& a : now)
         if (self.skeleton_) a.hook(self);

@@ -6,6 +6,8 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "engine/skeleton/Skeleton.h"
+
 #include "engine/content/JsonText.h"
 
 namespace engine {
@@ -388,6 +390,26 @@ float bezierAt(float s, float p1, float p2) {
 constexpr int kCells = 32768;
 constexpr float kCell = 1.0f / kCells;
 
+float setupReach(const SkeletonData& data) {
+    std::vector<Affine2> frames;
+    std::vector<Vec2> points;
+    for (const BoneData& b : data.bones) {
+        Affine2 local = Affine2::fromTRS({b.x, b.y}, b.rotation, {b.scaleX, b.scaleY});
+        frames.push_back(b.parent >= 0 ? frames[static_cast<size_t>(b.parent)] * local : local);
+        points.push_back(frames.back().apply({0, 0}));
+        points.push_back(frames.back().apply({b.length, 0}));
+    }
+    for (const SlotData& s : data.slots)
+        if (s.attachment)
+            Skeleton::outline(*s.attachment,
+                              frames[static_cast<size_t>(s.bone)] *
+                                  Affine2::fromTRS({s.attachment->x, s.attachment->y}, s.attachment->rotation, {1, 1}),
+                              4, points);
+    float reach = 0;
+    for (Vec2 p : points) reach = std::max(reach, p.length());
+    return reach;
+}
+
 }  // namespace
 
 Curve Curve::of(Type t) {
@@ -513,7 +535,9 @@ std::shared_ptr<SkeletonData> SkeletonData::parse(std::string_view text, const s
         else
             r.fail("/animations", "expected an object of name -> animation");
     }
-    return r.count() > 0 ? nullptr : data;
+    if (r.count() > 0) return nullptr;
+    data->reach = setupReach(*data);
+    return data;
 }
 
 }  // namespace engine

@@ -169,6 +169,9 @@ class SkeletonData {
     std::vector<IkConstraintData> ik;
     /// By name.
     std::vector<Animation> animations;
+    /// Metres from the skeleton's origin to the farthest point of its setup pose, shapes included (how
+    /// far off screen its origin may be while part of it still shows).
+    float reach = 0;
 
     /// Index of the bone of this name, or -1.
     int findBone(std::string_view boneName) const;

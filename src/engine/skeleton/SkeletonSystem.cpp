@@ -32,17 +32,18 @@ void SkeletonSystem::registerTypes() {
 }
 
 void SkeletonSystem::animate(Engine&, float dt) {
-    std::optional<ViewRect> near;
-    if (view_) near = ViewRect{view_->lower - Vec2{kViewMargin, kViewMargin}, view_->upper + Vec2{kViewMargin, kViewMargin}};
     // By index: a hook may create skeleton animations, which join from the next frame on.
     size_t count = animations_.size();
     for (size_t i = 0; i < count && i < animations_.size(); ++i) {
         SkeletonAnimation* a = animations_[i];
         if (!a->isActiveAndEnabled()) continue;
         bool inView = true;
-        if (near && a->cullOutsideView) {
+        if (view_ && a->cullOutsideView && a->skeletonData) {
             Affine2 m = a->entity().localToWorld();
-            inView = m.tx >= near->lower.x && m.tx <= near->upper.x && m.ty >= near->lower.y && m.ty <= near->upper.y;
+            float scale = std::max(Vec2{m.a, m.b}.length(), Vec2{m.c, m.d}.length());
+            float margin = kViewMargin + a->skeletonData->reach * scale;
+            inView = m.tx >= view_->lower.x - margin && m.tx <= view_->upper.x + margin &&
+                     m.ty >= view_->lower.y - margin && m.ty <= view_->upper.y + margin;
         }
         a->advance(dt, inView);
     }

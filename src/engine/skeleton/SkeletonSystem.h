@@ -31,10 +31,10 @@ class SkeletonSystem : public System {
     /// Registers SkeletonAnimation and Ragdoll2D with the content loader.
     static void registerTypes();
 
-    /// World units beyond each edge of the view within which skeletons are still posed: half a screen's
-    /// height, more than the camera moves between the view being set and the frame being drawn, and more
-    /// than a character reaches from its entity's origin.
-    static constexpr float kViewMargin = 5;
+    /// World units beyond the view, on top of a skeleton's own reach (scaled as its entity is), within
+    /// which its origin keeps it posed: more than the camera moves between the view being set and the frame
+    /// being drawn, and than an animation stretches a character beyond its setup pose.
+    static constexpr float kViewMargin = 1.5f;
 
     /// What the world's camera shows this frame (the render system sets it after the update stage); none
     /// poses every skeleton.

@@ -1,5 +1,9 @@
+#include <cmath>
+#include <cstring>
+
 #include "SkeletonFixture.h"
 #include "engine/core/Log.h"
+#include "engine/skeleton/Angles.h"
 #include "engine/skeleton/AnimationState.h"
 #include "engine/skeleton/Skeleton.h"
 
@@ -87,6 +91,23 @@ TEST(Curves, SampledBeziersGiveTheBisectionsBits) {
             if (c.apply(t) != bisected(c, t)) ++differ;
         EXPECT_EQ(differ, 0) << "curve " << k[0] << " " << k[1] << " " << k[2] << " " << k[3];
     }
+}
+
+// The shortcut around the library's remainder gives its bits, on the edges of its ranges too.
+TEST(Angles, Wrap180GivesTheRemaindersBits) {
+    auto reference = [](float degrees) {
+        degrees = std::fmod(degrees + 180.0f, 360.0f);
+        if (degrees < 0) degrees += 360.0f;
+        return degrees - 180.0f;
+    };
+    std::vector<float> angles = {0.0f, -0.0f, 180, -180, 540, -540, 360, -360, 720, 900, -900, 1e-7f, -1e-7f,
+                                 179.99998f, -180.00002f, 539.99994f, 1e9f, -1e9f};
+    for (int i = -40000; i <= 40000; ++i) angles.push_back(static_cast<float>(i) * 0.0517f);
+    for (float a : angles) {
+        float got = wrap180(a), want = reference(a);
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << a;
+    }
+    EXPECT_TRUE(std::isnan(wrap180(std::nanf(""))));
 }
 
 TEST(Timelines, TranslationAddsAndScaleMultipliesTheSetupPose) {
