@@ -9,7 +9,7 @@
 //
 // Case I of seed S is the same case whatever --jobs and --first say, so `--first I --cases 1` repeats one.
 // Each case checks the mutated file with the validator's own check for its kind and loads it the way the
-// game does; every K-th case (default 10) also runs the whole validator over the whole content. The
+// game does; one case in K (default 10) also runs the whole validator over the whole content. The
 // watchdog (--timeout, default 5 s) times each of those two runs.
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -519,7 +519,11 @@ class Runner {
         figures.took(std::chrono::duration<double>(Clock::now() - began).count(), name);
         // A file its own check accepts may still break another (a renamed mixer group, a missing layer):
         // then the whole validator must say so.
-        if ((fullEvery_ > 0 && index % fullEvery_ == 0) || (accepted && !loaded)) {
+        // Chosen by the case's own random numbers rather than its index, so the whole validations spread
+        // evenly over the workers whatever their count.
+        const bool whole =
+            fullEvery_ > 0 && mix(static_cast<uint64_t>(index) ^ seed) % uint64_t(fullEvery_) == 0;
+        if (whole || (accepted && !loaded)) {
             ++figures.fullRuns;
             setCurrent(name + ", whole validation");
             began = Clock::now();
