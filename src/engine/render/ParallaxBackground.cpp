@@ -131,13 +131,32 @@ void ParallaxBackground::draw(const RenderContext& ctx) {
         std::vector<int> idx;
         pos.reserve(outline.size() * 3);
         col.reserve(outline.size() * 3);
+        // Each column between two outline points is a rectangle below the lower of its two tops and the
+        // sloped part above it: rectangles fill as plain boxes, where a software rasterizer would otherwise
+        // fill a box twice the size of every tall triangle. Whole pixels keep the boxes of neighbouring
+        // columns flush.
+        bottom = std::round(bottom);
+        const int n = static_cast<int>(outline.size());
         for (Vec2 p : outline) {
+            p.x = std::round(p.x);
             pos.insert(pos.end(), {p, {p.x, std::max(p.y, bottom)}, {p.x, p.y - 1.0f}});
             col.insert(col.end(), {layer.color, layer.color, layer.color.withAlpha(0)});
         }
-        for (int i = 0; i + 1 < static_cast<int>(outline.size()); ++i) {
+        for (int i = 0; i + 1 < n; ++i) {
             int a = i * 3, b = a + 3;
-            idx.insert(idx.end(), {a, b, b + 1, a, b + 1, a + 1, a + 2, b + 2, b, a + 2, b, a});
+            const Vec2 left = pos[static_cast<size_t>(a)], right = pos[static_cast<size_t>(b)];
+            float lower = std::round(std::max(left.y, right.y));
+            if (lower < bottom) {
+                int c = static_cast<int>(pos.size());
+                pos.insert(pos.end(), {{left.x, lower}, {right.x, lower}});
+                col.insert(col.end(), {layer.color, layer.color});
+                idx.insert(idx.end(), {c, c + 1, b + 1, c, b + 1, a + 1});
+                // Above it the sloped top, down to the very corners of the rectangle so that no seam shows.
+                idx.insert(idx.end(), {a, b, c + 1, a, c + 1, c});
+            } else {
+                idx.insert(idx.end(), {a, b, b + 1, a, b + 1, a + 1});
+            }
+            idx.insert(idx.end(), {a + 2, b + 2, b, a + 2, b, a});
         }
         ctx.batch.mesh(pos, col, idx);
     }
