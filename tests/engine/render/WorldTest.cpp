@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/content/ContentLoader.h"
 #include "engine/core/Engine.h"
@@ -122,6 +124,50 @@ TEST(WorldDrawingTest, SkeletonsAndBackdropsDraw) {
     SDL_Color torso = w.at(160, 90 - 22);  // about 1.2 units up: the shirt
     EXPECT_FALSE(torso.g == 255 && torso.r == 0 && torso.b == 0)
         << "the character is not drawn: " << int(torso.r) << "," << int(torso.g) << "," << int(torso.b);
+}
+
+TEST(WorldDrawingTest, ALayerBehindStopsWhereTheOneInFrontHidesItAndNoSeamShows) {
+    ParallaxLayer back, front;
+    back.shape = ParallaxLayer::Shape::MOUNTAINS;
+    back.color = Color::rgb(0xff0000);
+    back.baseline = -1;
+    back.amplitude = 3;
+    back.wavelength = 2.3f;
+    front.color = Color::rgb(0x0000ff);
+    front.baseline = -3;
+    front.amplitude = 1.5f;
+    // Draws the layers over a green sky; each column as the colours met from the foot of the screen up, and
+    // the screens' worth of pixels the layers covered.
+    auto draw = [](std::vector<ParallaxLayer> layers) {
+        World w;
+        auto* bg = w.engine.createEntity("Backdrop")->add<ParallaxBackground>();
+        bg->sun = false;
+        bg->skyTop = bg->skyBottom = Color::rgb(0x00ff00);
+        bg->layers = std::move(layers);
+        w.render.setMeasureOverdraw(true);
+        w.frame();
+        std::vector<std::string> columns;
+        for (int x = 0; x < 320; ++x) {
+            std::string seen;
+            for (int y = 179; y >= 0; --y) {
+                SDL_Color c = w.at(x, y);
+                char k = c.b > 200 ? 'b' : c.r > 200 ? 'r' : c.g > 200 ? 'g' : '?';
+                if (seen.empty() || seen.back() != k) seen += k;
+            }
+            columns.push_back(seen);
+        }
+        return std::make_pair(columns, w.render.lastOverdraw() - 1);  // less the sky
+    };
+    auto [both, coveredBoth] = draw({back, front});
+    for (size_t x = 0; x < both.size(); ++x) {
+        // Edges blend over a pixel, so only the order counts: the front at the foot, the sky only at the top.
+        EXPECT_EQ(both[x].front(), 'b') << "column " << x << ": " << both[x];
+        EXPECT_EQ(both[x].find('g'), both[x].size() - 1) << "column " << x << ": " << both[x];
+    }
+    // Under the front layer the one behind is not drawn at all, down to the deepest point of the front's
+    // outline: a tenth of the screen here.
+    double coveredBack = draw({back}).second, coveredFront = draw({front}).second;
+    EXPECT_LT(coveredBoth, coveredBack + coveredFront - 0.1);
 }
 
 TEST(ParallaxLayerTest, OutlinesStayWithinTheirHeightAndRepeatExactly) {
