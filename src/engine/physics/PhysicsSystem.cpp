@@ -277,6 +277,9 @@ void PhysicsSystem::syncTransforms() {
     engine_->takeMovedEntities(moved_);
     for (Entity* e : moved_)
         if (e->isAlive()) markMoved(*e, *e);
+    for (const Ref<Entity>& e : carried_)
+        if (Entity* alive = e.get()) markMoved(*alive, *alive);
+    carried_.clear();
     // Bodies first: a collider is placed relative to its body.
     for (RigidBody* rb : dirtyBodies_) place(*rb);
     dirtyBodies_.clear();
@@ -335,15 +338,16 @@ void PhysicsSystem::place(Collider& c) {
         world_.setColliderLayer(c.id_, layer);
         c.layer_ = layer;
     }
+    Affine2 toWorld = c.entity().localToWorld();
     BodyId body;
     if (RigidBody* owner = c.owner_) {
         body = owner->id_;
     } else {
-        auto [pos, angle] = entityPose(c.entity());
-        world_.setTransform(c.ownBody_, pos, angle);
+        // Its own body takes the entity's position and rotation (entityPose, with the frame made once).
+        world_.setTransform(c.ownBody_, {toWorld.tx, toWorld.ty}, c.entity().rotation());
         body = c.ownBody_;
     }
-    Affine2 placement = bodyFrame(world_, body).inverse() * shapeToWorld(c);
+    Affine2 placement = bodyFrame(world_, body).inverse() * toWorld * Affine2::fromTRS(c.offset, 0, {1, 1});
     if (!nearlyEqual(placement, c.placement_) && world_.setPlacement(c.id_, placement)) c.placement_ = placement;
 }
 
@@ -396,6 +400,13 @@ void PhysicsSystem::fixedStep(Engine&, float dt) {
     syncTransforms();
     world_.step(dt);
     writeBack();
+    // The engine's moved list now holds the write-backs alone: they are no moves of their entities, but
+    // what hangs below a written entity has moved with it and is placed at the next sync.
+    if (engine_) {
+        engine_->takeMovedEntities(moved_);
+        for (Entity* e : moved_)
+            if (!e->children().empty()) carried_.emplace_back(e);
+    }
     dispatch();
 }
 

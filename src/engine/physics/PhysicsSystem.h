@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Object.h"
 #include "engine/core/System.h"
 #include "engine/physics/LayerMaskField.h"
 #include "engine/physics/PhysicsSettings.h"
@@ -116,6 +117,7 @@ class PhysicsSystem : public System {
     std::vector<Collider*> colliders_;
     std::unordered_map<const Entity*, Parts> parts_;
     std::vector<Entity*> moved_;  // scratch: the engine's moved entities
+    std::vector<Ref<Entity>> carried_;  // written back with something below them: placed at the next sync
     uint64_t destructions_ = 0;   // the engine's count when the dying were last looked for
     std::vector<RigidBody*> dirtyBodies_;
     std::vector<Collider*> dirtyColliders_;

@@ -199,6 +199,20 @@ TEST_F(PhysicsTest, MovingAnAncestorMovesEverythingBelowIt) {
     EXPECT_EQ(events(hand).size(), 1u);
 }
 
+// A body's write-back moves its entity, and a static body hanging below it follows at the next step (a
+// moving one writes its own place back).
+TEST_F(PhysicsTest, ABodyBelowAFallingBodyIsCarriedAlong) {
+    Entity* crate = make("crate", {0, 5}, BodyType::Dynamic, false);
+    crate->get<RigidBody>()->setGravityScale(1);
+    Entity* lamp = make("lamp", {1, 5}, BodyType::Static, false, {0.2f, 0.2f}, false, crate);
+    step(25);
+    Vec2 below = crate->get<RigidBody>()->worldPosition();
+    EXPECT_LT(below.y, 4.0f);
+    Vec2 carried = lamp->get<RigidBody>()->worldPosition();
+    EXPECT_NEAR(carried.x, below.x + 1, 0.05f);
+    EXPECT_NEAR(carried.y, below.y, 0.2f);  // a step behind its fall at most
+}
+
 // A collider switched off keeps following its entity, so it is where its entity is when switched on again;
 // an entity moved and destroyed before the next step leaves without a trace.
 TEST_F(PhysicsTest, CollidersFollowWhileOffAndMovedThenDestroyedEntitiesLeaveQuietly) {
