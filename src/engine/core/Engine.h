@@ -1,10 +1,11 @@
 // The engine: owns the scene's entities, the clocks, the systems and the frame.
 //
-// `step(realSeconds)` is the whole frame, shared by windowed and headless runs:
+// `step(realSeconds)` is the whole frame, shared by windowed and headless runs. It first completes the
+// background loads asked for in earlier frames (so every stage of the frame sees them done) and advances
+// the clocks, then:
 //   1. systems' beginFrame (input, window and service events)
 //   2. fixed steps on scaled time: fixed-update hooks, then systems' fixedStep (physics and its events)
-//   3. background loads completed, start hooks, update hooks, due scheduled calls, routines resumed,
-//      systems' afterUpdate
+//   3. start hooks, update hooks, due scheduled calls, routines resumed, systems' afterUpdate
 //   4. systems' animate (skeletons)
 //   5. late-update hooks (the camera follow)
 //   6. systems' render (world, UI, GUI pass, present)

@@ -35,8 +35,10 @@ namespace engine {
 
 enum class BodyType { Static, Kinematic, Dynamic };
 
-/// Handle of a body; default-constructed is the null handle.
-struct BodyId {
+/// Handle of something the world owns (a body, a collider, a joint); `Tag` only keeps the kinds apart, so a
+/// collider's handle never passes for a body's. Default-constructed is the null handle.
+template <typename Tag>
+struct Handle {
     /// Slot in the world's table.
     uint32_t index = 0;
     /// Counts the slot's reuses; 0 is the null handle.
@@ -44,32 +46,15 @@ struct BodyId {
     /// False for the null handle (a handle may still be stale: ask the world `isValid`).
     explicit operator bool() const { return generation != 0; }
     /// Same slot and generation.
-    bool operator==(const BodyId&) const = default;
+    bool operator==(const Handle&) const = default;
 };
 
-/// Handle of a collider (one Box2D fixture); default-constructed is the null handle.
-struct ColliderId {
-    /// Slot in the world's table.
-    uint32_t index = 0;
-    /// Counts the slot's reuses; 0 is the null handle.
-    uint32_t generation = 0;
-    /// False for the null handle (a handle may still be stale: ask the world `isValid`).
-    explicit operator bool() const { return generation != 0; }
-    /// Same slot and generation.
-    bool operator==(const ColliderId&) const = default;
-};
-
-/// Handle of a joint; default-constructed is the null handle.
-struct JointId {
-    /// Slot in the world's table.
-    uint32_t index = 0;
-    /// Counts the slot's reuses; 0 is the null handle.
-    uint32_t generation = 0;
-    /// False for the null handle (a handle may still be stale: ask the world `isValid`).
-    explicit operator bool() const { return generation != 0; }
-    /// Same slot and generation.
-    bool operator==(const JointId&) const = default;
-};
+/// Handle of a body.
+using BodyId = Handle<struct BodyTag>;
+/// Handle of a collider (one Box2D fixture).
+using ColliderId = Handle<struct ColliderTag>;
+/// Handle of a joint.
+using JointId = Handle<struct JointTag>;
 
 /// One bit per physics layer (bit i = layer i).
 struct LayerMask {
