@@ -161,7 +161,9 @@ void readField(const Json& j, Color& out, LoadContext& ctx) {
             ctx.error("expected a colour \"#rrggbb\" or \"#rrggbbaa\", found " + jsonPreview(j));
             return;
         }
-        auto byte = [&](size_t at) { return std::stoi(s.substr(at, 2), nullptr, 16) / 255.0f; };
+        auto byte = [&](size_t at) {
+            return static_cast<float>(std::stoi(s.substr(at, 2), nullptr, 16)) / 255.0f;
+        };
         out = {byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f};
         return;
     }

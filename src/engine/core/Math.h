@@ -80,7 +80,8 @@ struct Color {
     constexpr bool operator==(const Color&) const = default;
     /// From 0xRRGGBB or 0xRRGGBBAA written as "#rrggbb" / "#rrggbbaa" by the content loader.
     static constexpr Color rgb(uint32_t hex, float alpha = 1) {
-        return {((hex >> 16) & 0xff) / 255.0f, ((hex >> 8) & 0xff) / 255.0f, (hex & 0xff) / 255.0f, alpha};
+        auto channel = [hex](int shift) { return static_cast<float>((hex >> shift) & 0xff) / 255.0f; };
+        return {channel(16), channel(8), channel(0), alpha};
     }
     constexpr Color withAlpha(float alpha) const { return {r, g, b, alpha}; }
 };

@@ -15,7 +15,7 @@ int Random::range(int low, int high) {
     return static_cast<int>(low + static_cast<int64_t>(r % span));
 }
 
-float Random::value() { return static_cast<float>((gen_() >> 40) * (1.0 / 16777216.0)); }
+float Random::value() { return static_cast<float>(static_cast<double>(gen_() >> 40) * (1.0 / 16777216.0)); }
 
 float Random::range(float low, float high) {
     double u = static_cast<double>(gen_() >> 11) * (1.0 / 9007199254740991.0);

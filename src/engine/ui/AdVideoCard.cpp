@@ -61,7 +61,8 @@ void arc(DrawBatch& batch, const Affine2& toScreen, float k, Vec2 c, float fract
     int segments = std::max(1, static_cast<int>(std::ceil(kRingSegments * std::min(fraction, 1.0f))));
     std::vector<Vec2> points;
     for (int i = 0; i <= segments; ++i) {
-        float a = kPi * 0.5f - 2 * kPi * std::min(fraction, 1.0f) * static_cast<float>(i) / segments;
+        float a = kPi * 0.5f -
+                  2 * kPi * std::min(fraction, 1.0f) * static_cast<float>(i) / static_cast<float>(segments);
         points.push_back(toScreen.apply({c.x + kRingRadius * std::cos(a), c.y + kRingRadius * std::sin(a)}));
     }
     batch.polyline(points, kRingWidth * k, color);

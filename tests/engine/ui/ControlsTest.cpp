@@ -142,13 +142,14 @@ TEST(CanvasScalingTest, FitsTheReferenceCanvasInsideEveryLandscapeScreen) {
         EXPECT_NEAR(v.y, c.visible.y, 0.01f) << c.w << "x" << c.h;
         Affine2 m = UICanvas::canvasToScreen(c.w, c.h);
         Vec2 centre = m.apply({0, 0}), topLeft = m.apply({-640, 360}), bottomRight = m.apply({640, -360});
-        EXPECT_FLOAT_EQ(centre.x, c.w * 0.5f);
-        EXPECT_FLOAT_EQ(centre.y, c.h * 0.5f);
+        const float w = static_cast<float>(c.w), h = static_cast<float>(c.h);
+        EXPECT_FLOAT_EQ(centre.x, w * 0.5f);
+        EXPECT_FLOAT_EQ(centre.y, h * 0.5f);
         // The reference rectangle lies inside the screen and keeps its aspect.
         EXPECT_GE(topLeft.x, -0.01f);
         EXPECT_GE(topLeft.y, -0.01f);
-        EXPECT_LE(bottomRight.x, c.w + 0.01f);
-        EXPECT_LE(bottomRight.y, c.h + 0.01f);
+        EXPECT_LE(bottomRight.x, w + 0.01f);
+        EXPECT_LE(bottomRight.y, h + 0.01f);
         EXPECT_NEAR((bottomRight.x - topLeft.x) / (bottomRight.y - topLeft.y), 1280.0f / 720.0f, 1e-3f);
     }
 }
