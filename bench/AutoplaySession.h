@@ -19,9 +19,9 @@
 #include "engine/services/Services.h"
 #include "engine/services/ServicesSystem.h"
 #include "engine/skeleton/Ragdoll2D.h"
-#include "game/flow/GameConstant.h"
 #include "game/flow/GameController.h"
-#include "game/flow/ToolEngine.h"
+#include "game/progress/GameConstant.h"
+#include "game/tools/ToolEngine.h"
 
 namespace bench {
 
@@ -60,8 +60,7 @@ class AutoplaySession {
 
     /// True while a level is being played (from its start control to its outcome panel).
     bool levelRunning() const {
-        engine::Entity* e = eng_->findWithTag("GameController");
-        auto* c = e ? e->get<game::GameController>() : nullptr;
+        auto* c = game::GameController::of(*eng_);
         return c && c->isStartGame;
     }
     /// Steps the menus and panels between levels until a level runs.

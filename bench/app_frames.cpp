@@ -38,7 +38,7 @@
 #include "engine/services/Services.h"
 #include "engine/services/ServicesSystem.h"
 #include "game/flow/GameController.h"
-#include "game/flow/ToolEngine.h"
+#include "game/tools/ToolEngine.h"
 
 namespace {
 

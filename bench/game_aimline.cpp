@@ -26,8 +26,8 @@
 #include "engine/services/AdSdk.h"
 #include "engine/services/Services.h"
 #include "game/flow/GameController.h"
-#include "game/flow/ToolEngine.h"
 #include "game/player/ReflectRays.h"
+#include "game/tools/ToolEngine.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "engine/prefs/Prefs.h"
-#include "game/flow/GameConstant.h"
+#include "game/progress/GameConstant.h"
 
 namespace {
 

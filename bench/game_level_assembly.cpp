@@ -10,9 +10,9 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/prefs/Prefs.h"
 #include "engine/services/Services.h"
-#include "game/flow/GameConstant.h"
 #include "game/flow/GameController.h"
-#include "game/flow/ToolEngine.h"
+#include "game/progress/GameConstant.h"
+#include "game/tools/ToolEngine.h"
 
 namespace {
 

@@ -26,6 +26,30 @@ function(engine_module name)
   set(SLOWSHOT_ENGINE_MODULES ${SLOWSHOT_ENGINE_MODULES} ${target} CACHE INTERNAL "")
 endfunction()
 
+# game_module(name [DEPS module...])
+# Builds src/game/<name>/*.cpp into slowshot_game_<name>, a floor of the game layer on the whole engine. A
+# floor may include the floors it names in DEPS (and what they name); scripts/check-includes holds every
+# #include of src/ to these lists and to engine_module's, and fails on one that runs the wrong way.
+set(SLOWSHOT_GAME_MODULES "" CACHE INTERNAL "")
+function(game_module name)
+  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/game/${name}/*.cpp)
+  set(target slowshot_game_${name})
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    set(scope PUBLIC)
+  else()
+    add_library(${target} INTERFACE)
+    set(scope INTERFACE)
+  endif()
+  target_include_directories(${target} ${scope} ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${target} ${scope} slowshot_engine)
+  foreach(dep IN LISTS M_DEPS)
+    target_link_libraries(${target} ${scope} slowshot_game_${dep})
+  endforeach()
+  set(SLOWSHOT_GAME_MODULES ${SLOWSHOT_GAME_MODULES} ${target} CACHE INTERNAL "")
+endfunction()
+
 # One test executable per folder of tests/: tests/engine/core/*.cpp -> test_engine_core, linked with
 # the engine module of the same name (or the game library), plus tests/support.
 function(slowshot_tests)

@@ -17,11 +17,11 @@
 #include "engine/prefs/Prefs.h"
 #include "engine/services/Services.h"
 #include "engine/services/ServicesSystem.h"
-#include "game/flow/ContentValidator.h"
-#include "game/flow/GameConstant.h"
-#include "game/flow/LevelRenderer.h"
-#include "game/flow/ToolEngine.h"
+#include "game/progress/GameConstant.h"
 #include "game/screens/DebugDisplay.h"
+#include "game/tools/ContentValidator.h"
+#include "game/tools/LevelRenderer.h"
+#include "game/tools/ToolEngine.h"
 
 namespace app {
 

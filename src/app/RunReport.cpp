@@ -18,8 +18,7 @@ RunReport::RunReport(std::optional<int> attemptLimit, bool progress)
 void RunReport::endFrame(engine::Engine& engine) {
     if (!controller_) {
         // A new scene: its controller is the one of the next attempt.
-        engine::Entity* e = engine.findWithTag("GameController");
-        if (e) controller_ = engine::Ref<game::GameController>(e->get<game::GameController>());
+        controller_ = engine::Ref<game::GameController>(game::GameController::of(engine));
         if (!controller_) return;
     }
     const game::GameController& gc = *controller_;

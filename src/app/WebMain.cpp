@@ -25,9 +25,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/UISystem.h"
 #include "engine/ui/Widget.h"
-#include "game/flow/GameConstant.h"
 #include "game/flow/GameController.h"
-#include "game/flow/ToolEngine.h"
+#include "game/progress/GameConstant.h"
+#include "game/tools/ToolEngine.h"
 
 namespace app {
 
@@ -159,8 +159,7 @@ class BrowserGame {
     /// on the screen, never more.
     void publishStatus() {
         if (!controller_) {
-            engine::Entity* e = engine_->findWithTag("GameController");
-            controller_ = engine::Ref<game::GameController>(e ? e->get<game::GameController>() : nullptr);
+            controller_ = engine::Ref<game::GameController>(game::GameController::of(*engine_));
             engine::Entity* lazer = engine_->findWithTag("Lazer");
             line_ = engine::Ref<engine::PolylineRenderer>(lazer ? lazer->get<engine::PolylineRenderer>()
                                                                 : nullptr);

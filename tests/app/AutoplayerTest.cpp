@@ -8,8 +8,8 @@
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsSystem.h"
-#include "game/flow/ToolEngine.h"
 #include "game/hazards/SwitchTrigger.h"
+#include "game/tools/ToolEngine.h"
 
 namespace {
 

@@ -26,9 +26,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/UISystem.h"
 #include "engine/ui/Widget.h"
-#include "game/flow/GameConstant.h"
 #include "game/flow/GameController.h"
-#include "game/flow/ToolEngine.h"
+#include "game/progress/GameConstant.h"
+#include "game/tools/ToolEngine.h"
 
 using game::GameConstant;
 using game::GameController;

@@ -56,8 +56,8 @@
 #include "engine/services/Services.h"
 #include "engine/services/ServicesSystem.h"
 #include "engine/skeleton/SkeletonData.h"
-#include "game/flow/ContentValidator.h"
-#include "game/flow/ToolEngine.h"
+#include "game/tools/ContentValidator.h"
+#include "game/tools/ToolEngine.h"
 #include "support/TempDir.h"
 
 namespace {

@@ -5,9 +5,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/services/Services.h"
-#include "game/flow/GameConstant.h"
-#include "game/flow/GameController.h"
-#include "game/screens/PanelGacha.h"
+#include "game/course/LevelRun.h"
+#include "game/progress/GameConstant.h"
 
 namespace game {
 
@@ -15,19 +14,19 @@ using engine::Log;
 
 namespace {
 
-const char* screenName(GameController::CURRENT_SCENE screen) {
+const char* screenName(LevelRun::Screen screen) {
     switch (screen) {
-        case GameController::CURRENT_SCENE::HOME:
+        case LevelRun::Screen::HOME:
             return "home";
-        case GameController::CURRENT_SCENE::GACHA:
+        case LevelRun::Screen::GACHA:
             return "gacha";
-        case GameController::CURRENT_SCENE::OUTFIT:
+        case LevelRun::Screen::OUTFIT:
             return "outfit";
-        case GameController::CURRENT_SCENE::WIN:
+        case LevelRun::Screen::WIN:
             return "win";
-        case GameController::CURRENT_SCENE::LOSE:
+        case LevelRun::Screen::LOSE:
             return "lose";
-        case GameController::CURRENT_SCENE::GAMEPLAY:
+        case LevelRun::Screen::GAMEPLAY:
             return "gameplay";
     }
     return "unknown";
@@ -45,11 +44,6 @@ const char* rewardName(AdManager::REWARD_TYPE type) {
             return "SKIPLEVEL";
     }
     return "unknown";
-}
-
-GameController* sceneController(engine::Engine& engine) {
-    engine::Entity* holder = engine.findWithTag("GameController");
-    return holder ? holder->get<GameController>() : nullptr;
 }
 
 }  // namespace
@@ -99,8 +93,8 @@ void AdManager::start() {
 void AdManager::ShowRewardAd(REWARD_AD_PLACEMENT, REWARD_TYPE rType) {
     rewardType = rType;
     // Every scene load has its own controller, so the controller names the load and its screen the place.
-    GameController* asker = sceneController(engine());
-    askedBy_ = engine::Ref<GameController>(asker);
+    LevelRun* asker = LevelRun::findQuietly(engine());
+    askedBy_ = engine::Ref<LevelRun>(asker);
     askedOn_ = asker ? static_cast<int>(asker->currentScene()) : 0;
     if (!asker)
         Log::error("AdManager: no GameController asks for this video; its reward will have no screen");
@@ -120,8 +114,8 @@ void AdManager::RewardedVideoAdRewardedEvent(const engine::AdPlacement&) {
     const REWARD_TYPE type = rewardType;
     rewardType = REWARD_TYPE::NULL_;
     if (type == REWARD_TYPE::NULL_) return;
-    GameController* asker = askedBy_.get();
-    const auto askedOn = static_cast<GameController::CURRENT_SCENE>(askedOn_);
+    LevelRun* asker = askedBy_.get();
+    const auto askedOn = static_cast<LevelRun::Screen>(askedOn_);
     askedBy_.reset();
     if (!asker || asker->currentScene() != askedOn) {
         Log::warning(
@@ -134,9 +128,7 @@ void AdManager::RewardedVideoAdRewardedEvent(const engine::AdPlacement&) {
     switch (type) {
         case REWARD_TYPE::TICKET: {
             GameConstant::addTicket(1);
-            engine::Entity* panel = asker->panelGacha.get();
-            if (panel && panel->activeInHierarchy())
-                if (auto* gacha = panel->get<PanelGacha>()) gacha->updateUI();
+            asker->ticketsChanged();
             break;
         }
         case REWARD_TYPE::SKIPLEVEL:

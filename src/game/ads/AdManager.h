@@ -5,6 +5,8 @@
 // The manager sits on the entity tagged "AdManager" in the main scene. The first one survives every scene
 // reload; copies that later loads bring remove themselves, so the network is initialised and its events
 // are subscribed exactly once.
+//
+// Floor: the ads floor. It stands on course: the screen that asked for a video is a LevelRun.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -17,7 +19,7 @@ struct AdPlacement;
 
 namespace game {
 
-class GameController;
+class LevelRun;
 
 class AdManager : public engine::Component {
   public:
@@ -66,8 +68,8 @@ class AdManager : public engine::Component {
   private:
     bool single_ = false;
     /// The scene controller that asked for the pending reward; it reads as null once its scene is gone.
-    engine::Ref<GameController> askedBy_;
-    /// The screen it showed when it asked, a GameController::CURRENT_SCENE value.
+    engine::Ref<LevelRun> askedBy_;
+    /// The screen it showed when it asked, a LevelRun::Screen value.
     int askedOn_ = 0;
 };
 

@@ -11,7 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Template.h"
 #include "engine/prefs/Prefs.h"
-#include "game/flow/GameConstant.h"
+#include "game/progress/GameConstant.h"
 
 namespace game {
 

@@ -5,6 +5,9 @@
 // entity with one audio source ("Sound: <name>", "Music: <name>", "Voice: <name>") that it destroys again.
 // Per frame it removes finished effects, pauses pausable audio while the time scale is below 0.1, and
 // advances music volume ramps on real time. Effects and voices load their clips in the background.
+//
+// Floor: the audio floor. It stands on progress (the stored volumes); bullets, enemies, the player and the
+// screens play through it.
 #pragma once
 
 #include <memory>

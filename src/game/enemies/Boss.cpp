@@ -10,8 +10,8 @@
 #include "engine/skeleton/Ragdoll2D.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "game/audio/SoundManager.h"
-#include "game/enemies/EnemyBullet.h"
-#include "game/flow/GameController.h"
+#include "game/bullets/EnemyBullet.h"
+#include "game/course/LevelRun.h"
 
 namespace game {
 
@@ -22,8 +22,7 @@ using engine::Vec3;
 
 void Boss::awake() {
     playerObject = engine().findWithTag("Player");
-    Entity* holder = engine().findWithTag("GameController");
-    gameController = holder ? holder->get<GameController>() : nullptr;
+    levelRun = LevelRun::findQuietly(engine());
     bossAnimation = get<engine::SkeletonAnimation>();
     ragdoll2D = get<engine::Ragdoll2D>();
     bodyBox = get<engine::BoxCollider>();
@@ -38,19 +37,19 @@ void Boss::onHitByBullet(Vec2 force, Vec2 bulletPos, float damage) {
         bossAnimation->setAnimation(0, "hit", false);
         bossAnimation->addAnimation(0, "idle", true, 0);
     }
-    if (gameController)
-        gameController->decreaseBossHP(damage);
+    if (levelRun)
+        levelRun->decreaseBossHP(damage);
     else
         Log::error("Boss '" + entity().name() + "': no GameController; the hit is neither shown nor counted");
     if (bloodTemplate) engine().instantiate(bloodTemplate, Vec3(bulletPos));
     if (currentHP > 0) return;
 
-    if (gameController) ++gameController->killedEnemy;
+    if (levelRun) levelRun->countKill();
     IsDead = true;
     applyDeadEffect();
     if (ragdoll2D)
         if (engine::RigidBody* root = ragdoll2D->rootRigidBody()) root->setVelocity(force);
-    if (gameController) gameController->winGame();
+    if (levelRun) levelRun->winGame();
 }
 
 void Boss::applyDeadEffect() {

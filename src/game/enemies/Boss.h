@@ -21,7 +21,7 @@ class SkeletonAnimation;
 
 namespace game {
 
-class GameController;
+class LevelRun;
 
 class Boss : public engine::Component, public BossTarget {
   public:
@@ -49,7 +49,7 @@ class Boss : public engine::Component, public BossTarget {
     /// The entity tagged "Player", found at creation.
     engine::Ref<engine::Entity> playerObject;
     /// The scene controller, found at creation.
-    engine::Ref<GameController> gameController;
+    engine::Ref<LevelRun> levelRun;
     /// Set at the kill, never cleared.
     bool IsDead = false;
     /// Hit points at creation.

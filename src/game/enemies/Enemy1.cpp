@@ -10,9 +10,8 @@
 #include "engine/skeleton/Ragdoll2D.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "game/audio/SoundManager.h"
-#include "game/enemies/EnemyBullet.h"
-#include "game/flow/GameController.h"
-#include "game/player/PlayerController.h"
+#include "game/bullets/EnemyBullet.h"
+#include "game/course/LevelRun.h"
 
 namespace game {
 
@@ -22,8 +21,7 @@ using engine::Vec3;
 
 void Enemy1::awake() {
     playerObject = engine().findWithTag("Player");
-    engine::Entity* holder = engine().findWithTag("GameController");
-    gameController = holder ? holder->get<GameController>() : nullptr;
+    levelRun = LevelRun::findQuietly(engine());
     enemyAnimation = get<engine::SkeletonAnimation>();
     ragdoll2D = get<engine::Ragdoll2D>();
     bodyBox = get<engine::BoxCollider>();
@@ -34,8 +32,8 @@ void Enemy1::awake() {
 
 bool Enemy1::countKill() {
     if (IsDead) return false;
-    if (gameController)
-        gameController->killedEnemy += 1;
+    if (levelRun)
+        levelRun->countKill();
     else
         Log::error("Enemy1 '" + entity().name() + "': no GameController; the kill is not counted");
     IsDead = true;
@@ -118,8 +116,7 @@ void Enemy1::spawnBlood(Vec2 position) {
 }
 
 void Enemy1::endSlowMotionIfLastInReach() {
-    PlayerController* player = playerObject ? playerObject->get<PlayerController>() : nullptr;
-    if (player && player->isAllEnemyDead()) player->setToNormalTime();
+    if (levelRun) levelRun->endSlowMotionIfReachIsClear();
 }
 
 void Enemy1::registerType() {

@@ -3,6 +3,9 @@
 //
 // Lifecycle: alive → (on alert → shot pending → fires) … → dead (collapsed at once, after `delayedTime` for
 // an explosion, or crushed without a ragdoll) → destroyed 3 s after the collapse or the crush.
+//
+// Floor: the enemies floor: enemies, the boss, their hit zones. It stands on bullets (and below); the run
+// is reached through LevelRun, the player never by name. Hazards and the player stand on it.
 #pragma once
 
 #include "engine/core/Component.h"
@@ -19,7 +22,7 @@ class SkeletonAnimation;
 
 namespace game {
 
-class GameController;
+class LevelRun;
 
 class Enemy1 : public engine::Component {
   public:
@@ -49,7 +52,7 @@ class Enemy1 : public engine::Component {
     /// The entity tagged "Player", found at creation.
     engine::Ref<engine::Entity> playerObject;
     /// The scene controller, found at creation.
-    engine::Ref<GameController> gameController;
+    engine::Ref<LevelRun> levelRun;
     /// Set at the kill, never cleared.
     bool IsDead = false;
 

@@ -4,8 +4,8 @@
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
+#include "game/bullets/PlayerBullet.h"
 #include "game/enemies/Enemy1.h"
-#include "game/player/PlayerBullet.h"
 
 namespace game {
 

@@ -15,13 +15,13 @@
 #include "engine/ui/Widget.h"
 #include "game/ads/AdManager.h"
 #include "game/audio/SoundManager.h"
+#include "game/course/NodeContainer.h"
 #include "game/enemies/Boss.h"
 #include "game/enemies/BossHPBar.h"
-#include "game/flow/BulletUI.h"
-#include "game/flow/GameConstant.h"
-#include "game/flow/NodeContainer.h"
 #include "game/flow/SmoothCamera.h"
 #include "game/player/PlayerController.h"
+#include "game/progress/GameConstant.h"
+#include "game/screens/BulletUI.h"
 #include "game/screens/LevelInfo.h"
 #include "game/screens/PanelCharacter.h"
 #include "game/screens/PanelGacha.h"
@@ -512,6 +512,19 @@ void GameController::decreaseBossHP(float dmg) {
         Log::error("GameController: bossHPBar has no BossHPBar; the hit is not shown");
 }
 
+void GameController::killPlayer() {
+    if (playerController && !playerController->IsDead) playerController->playerDead();
+}
+
+void GameController::endSlowMotionIfReachIsClear() {
+    if (playerController && playerController->isAllEnemyDead()) playerController->setToNormalTime();
+}
+
+void GameController::ticketsChanged() {
+    if (panelGacha && panelGacha->activeInHierarchy())
+        if (auto* gacha = panelGacha->get<PanelGacha>()) gacha->updateUI();
+}
+
 void GameController::playBackGroundMusic() { SoundManager::PlayMusic("Map1Bg"); }
 
 void GameController::updateUI() {
@@ -659,6 +672,10 @@ void GameController::reInitPlayer() {
 }
 
 // ---------------------------------------------------------------- content
+
+GameController* GameController::of(engine::Engine& engine) {
+    return dynamic_cast<GameController*>(LevelRun::findQuietly(engine));
+}
 
 void GameController::registerType() {
     engine::TypeBuilder<GameController> b("GameController");

@@ -3,6 +3,9 @@
 //
 // Every level is a fresh load of the scene "MainGame", so one controller serves exactly one attempt:
 // created → assembled, on the home menu → `startGame` → running → won or lost → `restart` reloads.
+//
+// Floor: the flow floor: the scene controller and the camera. It stands on the player, ads and screens
+// (and so on everything below them) and implements LevelRun for them.
 #pragma once
 
 #include <array>
@@ -15,7 +18,8 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Template.h"
-#include "game/flow/Node.h"
+#include "game/course/LevelRun.h"
+#include "game/course/Node.h"
 
 namespace engine {
 class Label;
@@ -30,7 +34,7 @@ class SmoothCamera;
 class ToastMessage;
 class UIScaleAnimation;
 
-class GameController : public engine::Component {
+class GameController : public LevelRun {
   public:
     using TemplateList = std::vector<engine::TemplateRef>;
 
@@ -151,9 +155,9 @@ class GameController : public engine::Component {
     std::vector<engine::Ref<engine::Entity>> levelUIList;
 
     /// The screens; which one shows follows from the UI entities that are active.
-    enum class CURRENT_SCENE { HOME = 0, GACHA = 1, OUTFIT = 2, WIN = 3, LOSE = 4, GAMEPLAY = 5 };
+    using CURRENT_SCENE = LevelRun::Screen;
     /// The screen showing now: a result panel over the gameplay, a panel over the home menu.
-    CURRENT_SCENE currentScene() const;
+    CURRENT_SCENE currentScene() const override;
     /// Levels on the world-map strip; the strip's marks repeat every this many levels.
     static constexpr int kStripLevels = 22;
 
@@ -191,10 +195,10 @@ class GameController : public engine::Component {
     void startGame();
     /// The level is won: pays 10 per kill, stores the next level and shows the win panel. Only the first
     /// outcome of an attempt counts; later ones are logged and ignored.
-    void winGame();
+    void winGame() override;
     /// The level is lost: shows the lose panel; the stored level stays. Ignored like `winGame` once the
     /// attempt has an outcome.
-    void loseGame();
+    void loseGame() override;
     /// Normal time, then loads the scene "MainGame" again at the end of the frame.
     void restart();
     /// Stops a running attempt: game time stands still (slow motion included), pausable audio holds, taps
@@ -210,7 +214,7 @@ class GameController : public engine::Component {
     /// Offers a rewarded video that skips the level, or the toast "No ad available".
     void skipLevel();
     /// The skip video granted its reward: logs the skip, stores the next level and reloads.
-    void skipLevelSuccess();
+    void skipLevelSuccess() override;
     /// Activates the gameplay UI, then hides the menu.
     void showGamePlayUI();
     /// Deactivates the home menu's UI.
@@ -222,17 +226,17 @@ class GameController : public engine::Component {
     /// Plays the level music "Map1Bg".
     void playBackGroundMusic();
     /// Shows the stored money on `lblMoney`.
-    void updateUI();
+    void updateUI() override;
     /// A bullet was fired: the next icon empties, "pistol_shoot" plays, `bulletLeft` drops by one.
-    void shootBulletUI();
+    void shootBulletUI() override;
     /// Reload: "gun_reload" plays, the magazine and every icon are full again.
-    void refillBullets();
+    void refillBullets() override;
     /// Slides the strip in from off screen to the pause button's x, restarting the slide.
-    void bulletUIMoveIn();
+    void bulletUIMoveIn() override;
     /// Slides the strip out from the pause button's x to off screen, restarting the slide.
-    void bulletUIMoveOut();
+    void bulletUIMoveOut() override;
     /// Takes `dmg` off the boss health bar on `bossHPBar`.
-    void decreaseBossHP(float dmg);
+    void decreaseBossHP(float dmg) override;
     /// "metalClick"; pops the settings dialog open.
     void openSetting();
     /// "metalClick"; pops the settings dialog closed.
@@ -256,9 +260,9 @@ class GameController : public engine::Component {
     /// "metalClick"; offers a rewarded video worth one ticket, or the toast "No ad available".
     void showGachaFreeTicketAds();
     /// Shows `content` on the toast.
-    void showToast(const std::string& content);
+    void showToast(const std::string& content) override;
     /// Dresses the player in the equipped character again.
-    void reInitPlayer();
+    void reInitPlayer() override;
     /// Marks the world-map strip for `currentLevel`: icons before the level's place passed, its own current.
     void markLevelStrip();
 
@@ -266,6 +270,18 @@ class GameController : public engine::Component {
     const TemplateList& segmentTemplatesOf(int w) const;
     const TemplateList& bossTemplatesOf(int w) const;
     const TemplateList& backgroundTemplatesOf(int w) const;
+    // ---- What the floors below call (LevelRun) ----
+    /// `killedEnemy` plus one.
+    void countKill() override { ++killedEnemy; }
+    /// The player controller's `playerDead`, unless the player is dead already.
+    void killPlayer() override;
+    /// Normal time once the player's reach holds no living enemy.
+    void endSlowMotionIfReachIsClear() override;
+    int bulletsLeft() const override { return bulletLeft; }
+    int level() const override { return currentLevel; }
+    /// Refreshes the gacha panel while it is open.
+    void ticketsChanged() override;
+
     /// True once `winGame` or `loseGame` has decided this attempt.
     bool hasOutcome() const { return hasOutcome_; }
 
@@ -273,6 +289,10 @@ class GameController : public engine::Component {
     void update() override;
     /// The app going to the background pauses a running attempt; coming back leaves it paused.
     void onApplicationPause(bool paused) override;
+
+    /// The scene's controller (on the entity tagged "GameController"), for the app, the tools and the
+    /// floors beside this one; null when the scene has none.
+    static GameController* of(engine::Engine& engine);
 
     /// Makes the class loadable from content as "GameController".
     static void registerType();

@@ -10,8 +10,7 @@
 namespace game {
 
 void SmoothCamera::awake() {
-    engine::Entity* holder = engine().findWithTag("GameController");
-    gameController = holder ? holder->get<GameController>() : nullptr;
+    gameController = GameController::of(engine());
     if (!gameController)
         engine::Log::error("SmoothCamera: no GameController on an entity tagged GameController");
 }

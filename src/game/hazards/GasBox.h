@@ -2,6 +2,9 @@
 // reaches it, leaving a short-lived blast area half a unit below it and a visual explosion.
 //
 // Lifecycle: idle → burning (`allowBlow`, `delayedTime` counting down on game time) → exploded (destroyed).
+//
+// Floor: the hazards floor: gas boxes, switches, metal balls, arrow guns. It stands on enemies (their
+// victims) and below.
 #pragma once
 
 #include "engine/core/Component.h"

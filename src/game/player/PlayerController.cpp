@@ -13,13 +13,13 @@
 #include "engine/skeleton/Ragdoll2D.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "game/audio/SoundManager.h"
+#include "game/bullets/PlayerBullet.h"
+#include "game/course/LevelRun.h"
+#include "game/course/MathParabola.h"
 #include "game/enemies/Enemy1.h"
-#include "game/flow/GameConstant.h"
-#include "game/flow/GameController.h"
 #include "game/player/EnemyInRangeCheck.h"
-#include "game/player/MathParabola.h"
-#include "game/player/PlayerBullet.h"
 #include "game/player/ReflectRays.h"
+#include "game/progress/GameConstant.h"
 
 namespace game {
 
@@ -31,9 +31,7 @@ using ANIM = Node::ANIM_TYPE;
 void PlayerController::awake() {
     IsDead = false;
     defaultFixedDeltaTime = kDefaultFixedDeltaTime;
-    engine::Entity* holder = engine().findWithTag("GameController");
-    gameController = holder ? holder->get<GameController>() : nullptr;
-    if (!gameController) Log::error("PlayerController: no GameController on an entity tagged GameController");
+    levelRun = LevelRun::find(engine(), "PlayerController");
     aimLazer = engine().findWithTag("Lazer");
     init();
     animIdle();
@@ -186,7 +184,7 @@ void PlayerController::applyAction(Node& current) {
         time.timeScale = slowMotionTimeScale;
         time.fixedDeltaTime *= slowMotionTimeScale;
         SoundManager::PlaySound("slow_time", true);
-        if (gameController) gameController->bulletUIMoveIn();
+        if (levelRun) levelRun->bulletUIMoveIn();
         if (aimRotation) aimRotation->setRotation(current.startDegree);
         if (playerSkeletonAnim)
             playerSkeletonAnim->addLocalPoseHook(this,
@@ -208,11 +206,11 @@ void PlayerController::applyAction(Node& current) {
             enemy->shootBack();
         }
     }
-    if (endShoot && gameController) gameController->bulletUIMoveOut();
+    if (endShoot && levelRun) levelRun->bulletUIMoveOut();
     if (playerSkeletonAnim) playerSkeletonAnim->removeLocalPoseHook(this);
-    if (gameController && gameController->bulletLeft <= 0) {
+    if (levelRun && levelRun->bulletsLeft() <= 0) {
         animReload();
-        gameController->refillBullets();
+        levelRun->refillBullets();
     }
 }
 
@@ -260,7 +258,7 @@ void PlayerController::update() {
 }
 
 void PlayerController::shootBullet() {
-    if (IsDead || !gameController || gameController->bulletLeft < 1) return;
+    if (IsDead || !levelRun || levelRun->bulletsLeft() < 1) return;
     if (playerSkeletonAnim) playerSkeletonAnim->setAnimation(1, "Shoot", false);
     if (!gunNose || !aimRotation || !aimPoint) {
         Log::error("PlayerController: cannot shoot without the Gun bone, aimRotation and aimPoint");
@@ -281,7 +279,7 @@ void PlayerController::shootBullet() {
     else
         Log::error("PlayerController: the bullet template '" + bulletTemplate->name() +
                    "' has no PlayerBullet");
-    gameController->shootBulletUI();
+    levelRun->shootBulletUI();
 }
 
 void PlayerController::aimBoneUpdate(engine::SkeletonAnimation& animated) {
@@ -304,7 +302,7 @@ void PlayerController::playerDead() {
     IsDead = true;
     if (auto* box = entity().get<engine::BoxCollider>()) engine().destroy(box);
     if (ragdoll2D) ragdoll2D->apply();
-    if (gameController) gameController->loseGame();
+    if (levelRun) levelRun->loseGame();
 }
 
 void PlayerController::registerType() {

@@ -4,6 +4,9 @@
 //
 // Lifecycle: awake finds its partners, dresses the character, idles facing right. The run loop then calls
 // `playerRun` every frame and `changePlayerAction` at every node; `playerDead` ends it for this scene.
+//
+// Floor: the player floor: the runner, its sight and its reach. It stands on enemies (its targets) and
+// below, not on hazards; the run is reached through LevelRun.
 #pragma once
 
 #include <memory>
@@ -15,7 +18,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Template.h"
-#include "game/flow/Node.h"
+#include "game/course/Node.h"
 
 namespace engine {
 class Bone;
@@ -27,7 +30,7 @@ class SkeletonData;
 namespace game {
 
 class EnemyInRangeCheck;
-class GameController;
+class LevelRun;
 class ReflectRays;
 
 class PlayerController : public engine::Component {
@@ -63,7 +66,7 @@ class PlayerController : public engine::Component {
     /// The entity's own skeletal animation, found at `init`.
     engine::Ref<engine::SkeletonAnimation> playerSkeletonAnim;
     /// The scene controller, found through the entity tagged "GameController" when created.
-    engine::Ref<GameController> gameController;
+    engine::Ref<LevelRun> levelRun;
     /// Last facing set by `setPlayerFacingRight`.
     bool isFacingRight = true;
     /// Running speed on straight legs, world units per second of game time.

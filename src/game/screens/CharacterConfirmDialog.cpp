@@ -5,7 +5,8 @@
 #include "engine/content/TypeBuilder.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Label.h"
-#include "game/flow/GameConstant.h"
+#include "game/course/LevelRun.h"
+#include "game/progress/GameConstant.h"
 #include "game/screens/PanelCharacter.h"
 #include "game/screens/SceneLookup.h"
 #include "game/screens/UIScaleAnimation.h"
@@ -27,7 +28,7 @@ void CharacterConfirmDialog::close() {
 }
 
 void CharacterConfirmDialog::clickYes() {
-    GameController* controller = findGameController(engine(), "CharacterConfirmDialog");
+    LevelRun* controller = LevelRun::find(engine(), "CharacterConfirmDialog");
     if (GameConstant::getTotalMoney() < currentPrice) {
         if (controller) controller->showToast("Need More Money");
         close();

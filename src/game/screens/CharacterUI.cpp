@@ -7,7 +7,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "game/audio/SoundManager.h"
-#include "game/flow/GameConstant.h"
+#include "game/course/LevelRun.h"
+#include "game/progress/GameConstant.h"
 #include "game/screens/PanelCharacter.h"
 #include "game/screens/SceneLookup.h"
 
@@ -68,8 +69,8 @@ void CharacterUI::click() {
     }
     p->unequipallguns();
     setStatus(kEquipped);
-    gameController = findGameController(engine(), "CharacterUI");
-    if (gameController) gameController->reInitPlayer();
+    levelRun = LevelRun::find(engine(), "CharacterUI");
+    if (levelRun) levelRun->reInitPlayer();
 }
 
 void CharacterUI::unEquip() {

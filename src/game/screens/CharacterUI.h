@@ -18,7 +18,7 @@ class SkeletonData;
 
 namespace game {
 
-class GameController;
+class LevelRun;
 class PanelCharacter;
 
 class CharacterUI : public engine::Component {
@@ -37,7 +37,7 @@ class CharacterUI : public engine::Component {
     /// The panel, looked up when needed.
     engine::Ref<PanelCharacter> groupInventory;
     /// The scene controller, looked up when needed.
-    engine::Ref<GameController> gameController;
+    engine::Ref<LevelRun> levelRun;
     /// The cell's small animation.
     engine::Ref<engine::SkeletonAnimation> charAnimation;
     /// Character id.

@@ -5,7 +5,7 @@
 #include "engine/content/TypeBuilder.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Label.h"
-#include "game/flow/GameConstant.h"
+#include "game/progress/GameConstant.h"
 #include "game/screens/PanelGacha.h"
 
 namespace game {

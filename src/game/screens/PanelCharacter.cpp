@@ -9,7 +9,7 @@
 #include "engine/skeleton/SkeletonData.h"
 #include "engine/ui/Grid.h"
 #include "engine/ui/Label.h"
-#include "game/flow/GameConstant.h"
+#include "game/progress/GameConstant.h"
 #include "game/screens/CharacterConfirmDialog.h"
 #include "game/screens/CharacterUI.h"
 

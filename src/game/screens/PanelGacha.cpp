@@ -11,10 +11,10 @@
 #include "engine/skeleton/SkeletonData.h"
 #include "engine/ui/Label.h"
 #include "game/audio/SoundManager.h"
-#include "game/flow/GameConstant.h"
+#include "game/course/LevelRun.h"
+#include "game/progress/GameConstant.h"
 #include "game/screens/GachaConfirmDialog.h"
 #include "game/screens/PanelCharacter.h"
-#include "game/screens/SceneLookup.h"
 #include "game/screens/SlotGacha.h"
 #include "game/screens/UIScaleAnimation.h"
 
@@ -79,8 +79,8 @@ void PanelGacha::updateUI() {
     }
     if (lblMoney) lblMoney->setText(std::to_string(GameConstant::getTotalMoney()));
     if (lblTicket) lblTicket->setText(std::to_string(GameConstant::getTotalTicket()));
-    gameController = findGameController(engine(), "PanelGacha");
-    if (gameController) gameController->updateUI();
+    levelRun = LevelRun::find(engine(), "PanelGacha");
+    if (levelRun) levelRun->updateUI();
     // A spin cut short by a kill or a scene load has its ticket spent: it ends here with its prize.
     if (!startSpin && GameConstant::getGachaSpin() > 0) {
         resultSlot = GameConstant::getGachaSpin();
@@ -91,8 +91,8 @@ void PanelGacha::updateUI() {
 void PanelGacha::clickSpin() {
     SoundManager::PlaySound("metalClick", true);
     if (GameConstant::getTotalTicket() <= 0) {
-        if (!gameController) gameController = findGameController(engine(), "PanelGacha");
-        if (gameController) gameController->showToast("Need More Ticket");
+        if (!levelRun) levelRun = LevelRun::find(engine(), "PanelGacha");
+        if (levelRun) levelRun->showToast("Need More Ticket");
         return;
     }
     if (startSpin) return;

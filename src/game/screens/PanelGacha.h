@@ -19,7 +19,7 @@ class SkeletonData;
 
 namespace game {
 
-class GameController;
+class LevelRun;
 
 class PanelGacha : public engine::Component {
   public:
@@ -63,7 +63,7 @@ class PanelGacha : public engine::Component {
     /// Slot number (1 … 8) on which the current spin stops.
     int resultSlot = 0;
     /// The scene controller, looked up by `updateUI`.
-    engine::Ref<GameController> gameController;
+    engine::Ref<LevelRun> levelRun;
 
     /// Picks the character prize (or turns slot 6 into cash) and shows the totals; a spin that a kill or a
     /// scene load cut short (its ticket spent, its slot stored) ends here, paid and shown in the dialog.

@@ -4,14 +4,14 @@
 
 #include "engine/content/TypeBuilder.h"
 #include "engine/ui/Label.h"
-#include "game/screens/SceneLookup.h"
+#include "game/course/LevelRun.h"
 
 namespace game {
 
 void PanelLoseGame::start() {
-    gamecontroller = findGameController(engine(), "PanelLoseGame");
-    if (gamecontroller && lblLevelName)
-        lblLevelName->setText("Level " + std::to_string(gamecontroller->currentLevel));
+    levelRun = LevelRun::find(engine(), "PanelLoseGame");
+    if (levelRun && lblLevelName)
+        lblLevelName->setText("Level " + std::to_string(levelRun->level()));
 }
 
 void PanelLoseGame::registerType() {

@@ -11,12 +11,12 @@ class Label;
 
 namespace game {
 
-class GameController;
+class LevelRun;
 
 class PanelLoseGame : public engine::Component {
   public:
     /// The scene controller, found when the panel is first shown.
-    engine::Ref<GameController> gamecontroller;
+    engine::Ref<LevelRun> levelRun;
     /// Shows "Level " and the lost level's number.
     engine::Ref<engine::Label> lblLevelName;
 

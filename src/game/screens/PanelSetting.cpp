@@ -4,7 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/Toggle.h"
 #include "game/audio/SoundManager.h"
-#include "game/flow/GameConstant.h"
+#include "game/progress/GameConstant.h"
 
 namespace game {
 

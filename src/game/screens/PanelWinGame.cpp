@@ -6,7 +6,7 @@
 #include "engine/content/TypeBuilder.h"
 #include "engine/core/Engine.h"
 #include "engine/ui/Label.h"
-#include "game/flow/GameConstant.h"
+#include "game/progress/GameConstant.h"
 
 namespace game {
 

@@ -1,7 +1,7 @@
 // Music: one looping track at a time, replaced or stopped at the next step, ramps on real time that a
 // volume change cancels, the music switch, and missing tracks.
 #include "SoundManagerFixture.h"
-#include "game/flow/GameConstant.h"
+#include "game/progress/GameConstant.h"
 
 namespace game::test {
 namespace {

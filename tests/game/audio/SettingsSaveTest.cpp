@@ -23,10 +23,10 @@
 #include "engine/ui/UISystem.h"
 #include "engine/ui/Widget.h"
 #include "game/audio/SoundManager.h"
-#include "game/flow/GameConstant.h"
 #include "game/flow/GameController.h"
-#include "game/flow/ToolEngine.h"
+#include "game/progress/GameConstant.h"
 #include "game/screens/UIScaleAnimation.h"
+#include "game/tools/ToolEngine.h"
 #include "support/TempDir.h"
 
 using game::GameConstant;

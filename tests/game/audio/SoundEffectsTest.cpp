@@ -1,7 +1,7 @@
 // Sound effects: background loads, the duplicate and total limits, clean-up, the switch in the progress
 // store, the automatic pause in deep slow motion, stopping, and delayed effects.
 #include "SoundManagerFixture.h"
-#include "game/flow/GameConstant.h"
+#include "game/progress/GameConstant.h"
 
 namespace game::test {
 namespace {

@@ -3,8 +3,8 @@
 #include "engine/ui/SpriteWidget.h"
 #include "game/enemies/Boss.h"
 #include "game/enemies/BossHPBar.h"
-#include "game/flow/GameConstant.h"
 #include "game/player/ShootingWorld.h"
+#include "game/progress/GameConstant.h"
 
 namespace {
 

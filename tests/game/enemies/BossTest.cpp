@@ -3,8 +3,8 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/render/PolylineRenderer.h"
 #include "engine/ui/SpriteWidget.h"
+#include "game/bullets/EnemyBullet.h"
 #include "game/enemies/BossHPBar.h"
-#include "game/enemies/EnemyBullet.h"
 #include "game/hazards/HazardFixture.h"
 #include "game/player/ReflectRays.h"
 

@@ -4,9 +4,9 @@
 
 #include "engine/physics/RigidBody.h"
 #include "engine/skeleton/Ragdoll2D.h"
+#include "game/bullets/EnemyBullet.h"
+#include "game/bullets/PlayerBullet.h"
 #include "game/enemies/Enemy1.h"
-#include "game/enemies/EnemyBullet.h"
-#include "game/player/PlayerBullet.h"
 #include "game/player/ShootingWorld.h"
 
 using engine::Vec2;

@@ -3,8 +3,8 @@
 #include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/SpriteWidget.h"
+#include "game/course/NodeContainer.h"
 #include "game/flow/LevelFixture.h"
-#include "game/flow/NodeContainer.h"
 
 using fixture::Json;
 using fixture::MarkerSpec;

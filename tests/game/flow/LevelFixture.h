@@ -21,11 +21,11 @@
 #include "engine/services/Services.h"
 #include "engine/skeleton/SkeletonSystem.h"
 #include "engine/ui/UiTypes.h"
-#include "game/GameComponents.h"
 #include "game/audio/SoundManager.h"
-#include "game/flow/GameConstant.h"
 #include "game/flow/GameController.h"
 #include "game/player/PlayerController.h"
+#include "game/progress/GameConstant.h"
+#include "game/tools/GameComponents.h"
 #include "support/TempDir.h"
 
 namespace fixture {

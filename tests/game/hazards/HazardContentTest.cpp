@@ -7,7 +7,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
-#include "game/flow/ContentValidator.h"
+#include "game/tools/ContentValidator.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;

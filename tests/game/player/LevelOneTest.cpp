@@ -2,8 +2,8 @@
 // living enemy kills every enemy and wins; a player who never taps is shot and loses.
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "game/enemies/Enemy1.h"
-#include "game/flow/GameConstant.h"
 #include "game/player/ShootingWorld.h"
+#include "game/progress/GameConstant.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/skeleton/Ragdoll2D.h"
 #include "engine/skeleton/SkeletonAnimation.h"
+#include "game/course/MathParabola.h"
 #include "game/flow/LevelFixture.h"
-#include "game/player/MathParabola.h"
 
 using engine::Vec3;
 using fixture::Json;

@@ -4,12 +4,12 @@
 
 #include "engine/render/PolylineRenderer.h"
 #include "engine/ui/PositionTween.h"
+#include "game/bullets/EnemyBullet.h"
+#include "game/bullets/PlayerBullet.h"
 #include "game/enemies/Enemy1.h"
-#include "game/enemies/EnemyBullet.h"
-#include "game/flow/BulletUI.h"
-#include "game/player/PlayerBullet.h"
 #include "game/player/ReflectRays.h"
 #include "game/player/ShootingWorld.h"
+#include "game/screens/BulletUI.h"
 
 using game::Node;
 using ACTION = game::Node::ACTION_TYPE;

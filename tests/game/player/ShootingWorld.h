@@ -20,8 +20,8 @@
 #include "engine/services/AdSdk.h"
 #include "engine/services/Services.h"
 #include "game/flow/GameController.h"
-#include "game/flow/ToolEngine.h"
 #include "game/player/PlayerController.h"
+#include "game/tools/ToolEngine.h"
 
 namespace shooting {
 

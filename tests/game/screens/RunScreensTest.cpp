@@ -19,12 +19,12 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/UISystem.h"
 #include "engine/ui/Widget.h"
-#include "game/flow/GameConstant.h"
 #include "game/flow/GameController.h"
-#include "game/flow/ToolEngine.h"
 #include "game/player/PlayerController.h"
+#include "game/progress/GameConstant.h"
 #include "game/screens/PanelGacha.h"
 #include "game/screens/UIScaleAnimation.h"
+#include "game/tools/ToolEngine.h"
 
 using game::GameConstant;
 using game::GameController;

@@ -22,14 +22,14 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UISystem.h"
-#include "game/flow/GameConstant.h"
 #include "game/flow/GameController.h"
-#include "game/flow/ToolEngine.h"
+#include "game/progress/GameConstant.h"
 #include "game/screens/CharacterConfirmDialog.h"
 #include "game/screens/CharacterUI.h"
 #include "game/screens/PanelCharacter.h"
 #include "game/screens/PanelGacha.h"
 #include "game/screens/PanelWinGame.h"
+#include "game/tools/ToolEngine.h"
 
 using game::GameConstant;
 using game::GameController;

@@ -1,4 +1,4 @@
-#include "game/player/MathParabola.h"
+#include "game/course/MathParabola.h"
 
 namespace game {
 

@@ -2,9 +2,9 @@
 #include <cmath>
 
 #include "engine/physics/RigidBody.h"
+#include "game/bullets/PlayerBullet.h"
 #include "game/enemies/Enemy1.h"
 #include "game/player/EnemyInRangeCheck.h"
-#include "game/player/PlayerBullet.h"
 #include "game/player/ShootingWorld.h"
 
 using engine::Vec2;

@@ -1,4 +1,4 @@
-#include "game/player/PlayerBullet.h"
+#include "game/bullets/PlayerBullet.h"
 
 #include <cmath>
 

@@ -13,7 +13,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
-#include "game/flow/GameConstant.h"
+#include "game/progress/GameConstant.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;

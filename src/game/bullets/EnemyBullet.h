@@ -17,12 +17,13 @@
 
 namespace engine {
 class Collider;
+class Entity;
 class PhysicsSystem;
 }  // namespace engine
 
 namespace game {
 
-class PlayerController;
+class LevelRun;
 
 class EnemyBullet : public engine::Component {
   public:
@@ -37,8 +38,9 @@ class EnemyBullet : public engine::Component {
     engine::LayerMask collideLayer;
     /// Direction of the look-ahead ray, set by the shooter.
     engine::Vec2 flyDirection;
-    /// The player, found at creation.
-    engine::Ref<PlayerController> playerController;
+    /// The player (the entity tagged "Player") and the run that its death ends, found at creation.
+    engine::Ref<engine::Entity> player;
+    engine::Ref<LevelRun> levelRun;
 
     /// Sets `flyDirection`.
     void fly(engine::Vec2 dir) { flyDirection = dir; }

@@ -1,4 +1,4 @@
-#include "game/flow/GameConstant.h"
+#include "game/progress/GameConstant.h"
 
 #include <algorithm>
 #include <climits>

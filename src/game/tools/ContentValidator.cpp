@@ -1,4 +1,4 @@
-#include "game/flow/ContentValidator.h"
+#include "game/tools/ContentValidator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,12 +22,11 @@
 #include "engine/services/AdSdk.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "engine/skeleton/SkeletonData.h"
+#include "game/course/NodeContainer.h"
 #include "game/enemies/Boss.h"
 #include "game/enemies/Enemy1.h"
 #include "game/enemies/HitZone.h"
 #include "game/flow/GameController.h"
-#include "game/flow/NodeContainer.h"
-#include "game/flow/ToolEngine.h"
 #include "game/hazards/ArrowGun.h"
 #include "game/hazards/GasBox.h"
 #include "game/hazards/GunArrowBullet.h"
@@ -36,6 +35,7 @@
 #include "game/hazards/SwitchFindItem.h"
 #include "game/hazards/SwitchTrigger.h"
 #include "game/player/PlayerController.h"
+#include "game/tools/ToolEngine.h"
 
 namespace game {
 

@@ -1,4 +1,4 @@
-#include "game/flow/LevelRenderer.h"
+#include "game/tools/LevelRenderer.h"
 
 #include <SDL.h>
 
@@ -15,12 +15,12 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/TextCache.h"
-#include "game/flow/GameConstant.h"
+#include "game/course/MathParabola.h"
 #include "game/flow/GameController.h"
 #include "game/flow/SmoothCamera.h"
-#include "game/flow/ToolEngine.h"
-#include "game/player/MathParabola.h"
 #include "game/player/PlayerController.h"
+#include "game/progress/GameConstant.h"
+#include "game/tools/ToolEngine.h"
 
 namespace game {
 
@@ -99,11 +99,6 @@ std::unique_ptr<engine::Engine> assemble(const std::vector<std::string>& roots, 
     // The ad network belongs to the game, not to a picture.
     for (Entity* e : eng->findAllWithTag("AdManager")) eng->destroy(e);
     return eng;
-}
-
-GameController* controllerOf(engine::Engine& eng) {
-    Entity* e = eng.findWithTag("GameController");
-    return e ? e->get<GameController>() : nullptr;
 }
 
 struct Bounds {
@@ -326,7 +321,7 @@ bool LevelRenderer::render(const std::vector<std::string>& roots, int level, con
     Bounds bounds;
     {
         auto measuring = assemble(roots, level, seed, nullptr);
-        GameController* gc = measuring ? controllerOf(*measuring) : nullptr;
+        GameController* gc = measuring ? GameController::of(*measuring) : nullptr;
         if (!gc || gc->nodeList.empty()) {
             engine::Log::error("render-level: level " + std::to_string(level) + " has no course to draw");
             return false;
@@ -351,7 +346,7 @@ bool LevelRenderer::render(const std::vector<std::string>& roots, int level, con
     {
         // The same seed assembles the same course again, now drawn.
         auto eng = assemble(roots, level, seed, renderer);
-        GameController* gc = eng ? controllerOf(*eng) : nullptr;
+        GameController* gc = eng ? GameController::of(*eng) : nullptr;
         if (gc && gc->mainCamera) {
             Entity& camera = gc->mainCamera->entity();
             camera.setPosition(

@@ -1,5 +1,8 @@
 // The player's persistent progress: level, balances, characters and switches, as static operations
 // over the platform's preference store.
+//
+// Floor: the bottom floor of the game layer, the save. It stands on the engine alone; every floor above
+// may read and write progress through it.
 #pragma once
 
 #include <string>

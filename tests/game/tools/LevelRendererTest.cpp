@@ -7,8 +7,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
-#include "game/flow/GameConstant.h"
-#include "game/flow/LevelRenderer.h"
+#include "game/progress/GameConstant.h"
+#include "game/tools/LevelRenderer.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "game/flow/ToolEngine.h"
+#include "game/tools/ToolEngine.h"
 
 #include "engine/audio/Audio.h"
 #include "engine/content/ContentLoader.h"
@@ -9,8 +9,8 @@
 #include "engine/render/RenderTypes.h"
 #include "engine/skeleton/SkeletonSystem.h"
 #include "engine/ui/UiTypes.h"
-#include "game/GameComponents.h"
 #include "game/audio/SoundManager.h"
+#include "game/tools/GameComponents.h"
 
 namespace game {
 

@@ -11,8 +11,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/services/AdSdk.h"
-#include "game/flow/ContentValidator.h"
-#include "game/flow/ToolEngine.h"
+#include "game/tools/ContentValidator.h"
+#include "game/tools/ToolEngine.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;

@@ -1,4 +1,4 @@
-#include "game/flow/NodeContainer.h"
+#include "game/course/NodeContainer.h"
 
 #include "engine/content/TypeBuilder.h"
 

@@ -1,4 +1,4 @@
-#include "game/enemies/EnemyBullet.h"
+#include "game/bullets/EnemyBullet.h"
 
 #include <optional>
 
@@ -8,7 +8,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/PhysicsSystem.h"
-#include "game/player/PlayerController.h"
+#include "game/course/LevelRun.h"
 
 namespace game {
 
@@ -16,8 +16,8 @@ using engine::Log;
 using engine::Vec2;
 
 void EnemyBullet::awake() {
-    engine::Entity* player = engine().findWithTag("Player");
-    playerController = player ? player->get<PlayerController>() : nullptr;
+    player = engine().findWithTag("Player");
+    levelRun = LevelRun::findQuietly(engine());
     engine().destroy(&entity(), kLifetime);
 }
 
@@ -30,7 +30,7 @@ void EnemyBullet::update() {
         if (looked_) from = lastLook_ + (place && lastPlayerPlace_ ? *place - *lastPlayerPlace_ : Vec2{});
         if (engine::Collider* hit = meet(*physics, from, here)) {
             Log::info(hit->entity().name());
-            if (playerController && !playerController->IsDead) playerController->playerDead();
+            if (levelRun) levelRun->killPlayer();
         }
     }
     looked_ = true;
@@ -41,7 +41,7 @@ void EnemyBullet::update() {
 }
 
 std::optional<Vec2> EnemyBullet::playerPlace() const {
-    const engine::Collider* body = playerController ? playerController->get<engine::Collider>() : nullptr;
+    const engine::Collider* body = player ? player->get<engine::Collider>() : nullptr;
     if (!body || !body->isAlive() || !body->id()) return std::nullopt;
     auto [lo, hi] = body->bounds();
     return (lo + hi) * 0.5f;

@@ -1,4 +1,4 @@
-#include "game/flow/BulletUI.h"
+#include "game/screens/BulletUI.h"
 
 #include "engine/content/TypeBuilder.h"
 #include "engine/core/Log.h"

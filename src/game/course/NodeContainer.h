@@ -6,7 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Object.h"
-#include "game/flow/Node.h"
+#include "game/course/Node.h"
 
 namespace game {
 

@@ -1,4 +1,4 @@
-#include "game/flow/Node.h"
+#include "game/course/Node.h"
 
 #include "engine/content/TypeBuilder.h"
 

@@ -2,6 +2,9 @@
 // "ReflectObjects" and sets off gas boxes it passes through. Hit zones spend it (`isDamageDealed`); the
 // game never stops or removes it: it flies until the scene is reloaded. Its x axis (sprite and trail)
 // always points along its flight.
+//
+// Floor: the bullets floor: this bullet and the enemies' shot. It stands on course and audio; enemies and
+// the player fire them.
 #pragma once
 
 #include "engine/core/Component.h"

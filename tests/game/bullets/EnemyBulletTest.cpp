@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "game/enemies/EnemyBullet.h"
+#include "game/bullets/EnemyBullet.h"
 #include "game/player/ShootingWorld.h"
 
 using engine::Vec2;
