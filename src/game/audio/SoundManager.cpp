@@ -1,6 +1,8 @@
 #include "game/audio/SoundManager.h"
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioClip.h"
@@ -25,15 +27,31 @@ namespace {
 
 constexpr const char* kTemplatePath = "SoundManager/SoundManager";
 constexpr const char* kEntityName = "SoundManager (singleton)";
-constexpr const char* kMusicVolumeKey = "SM_MusicVolume";
-constexpr const char* kSoundVolumeKey = "SM_SoundVolume";
-constexpr const char* kVoiceVolumeKey = "SM_VoiceVolume";
-constexpr const char* kMusicMuteKey = "SM_MusicMute";
-constexpr const char* kSoundMuteKey = "SM_SoundMute";
-constexpr const char* kVoiceMuteKey = "SM_VoiceMute";
+/// What never changes about a channel.
+struct ChannelInfo {
+    /// Preference keys of its volume (a float) and its mute (an int, 1 for muted). Stored files rely on them.
+    const char* volumeKey;
+    const char* muteKey;
+    /// Its sources play at this times the channel volume.
+    float gain;
+};
 
 /// Effects play a little under their channel volume so that a burst of them leaves the music audible.
 constexpr float kSoundVolumeFactor = 0.9f;
+
+/// Indexed by `SoundManager::Channel`.
+constexpr std::array<ChannelInfo, SoundManager::kChannelCount> kChannels = {{
+    {"SM_MusicVolume", "SM_MusicMute", 1.0f},
+    {"SM_SoundVolume", "SM_SoundMute", kSoundVolumeFactor},
+    {"SM_VoiceVolume", "SM_VoiceMute", 1.0f},
+}};
+
+const ChannelInfo& channelInfo(SoundManager::Channel channel) {
+    return kChannels[static_cast<size_t>(channel)];
+}
+
+constexpr std::array<SoundManager::Channel, SoundManager::kChannelCount> kAllChannels = {
+    SoundManager::Channel::MUSIC, SoundManager::Channel::SOUND, SoundManager::Channel::VOICE};
 constexpr size_t kMaxDuplicates = 9;
 constexpr size_t kMaxSounds = 17;
 /// Below this time scale the game is all but frozen, and pausable audio freezes with it.
@@ -145,135 +163,77 @@ void SoundManager::update() {
 
 void SoundManager::LoadSettings() {
     engine::PreferenceStore& store = engine::Prefs::store();
-    _volumeMusic = store.getFloat(kMusicVolumeKey, 1.0f);
-    _volumeSound = store.getFloat(kSoundVolumeKey, 1.0f);
-    _volumeVoice = store.getFloat(kVoiceVolumeKey, 1.0f);
-    _mutedMusic = store.getInt(kMusicMuteKey, 0) == 1;
-    _mutedSound = store.getInt(kSoundMuteKey, 0) == 1;
-    _mutedVoice = store.getInt(kVoiceMuteKey, 0) == 1;
-    ApplySoundVolume();
-    ApplyMusicVolume();
-    ApplyVoiceVolume();
-    ApplySoundMuted();
-    ApplyMusicMuted();
-    ApplyVoiceMuted();
+    for (Channel c : kAllChannels) {
+        Settings(c).volume = store.getFloat(channelInfo(c).volumeKey, 1.0f);
+        Settings(c).muted = store.getInt(channelInfo(c).muteKey, 0) == 1;
+    }
+    for (Channel c : kAllChannels) ApplyVolume(c);
+    for (Channel c : kAllChannels) ApplyMuted(c);
 }
 
 void SoundManager::SaveSettings() {
     engine::PreferenceStore& store = engine::Prefs::store();
-    store.setFloat(kMusicVolumeKey, _volumeMusic);
-    store.setFloat(kSoundVolumeKey, _volumeSound);
-    store.setFloat(kVoiceVolumeKey, _volumeVoice);
-    store.setInt(kMusicMuteKey, _mutedMusic ? 1 : 0);
-    store.setInt(kSoundMuteKey, _mutedSound ? 1 : 0);
-    store.setInt(kVoiceMuteKey, _mutedVoice ? 1 : 0);
+    for (Channel c : kAllChannels) store.setFloat(channelInfo(c).volumeKey, Settings(c).volume);
+    for (Channel c : kAllChannels) store.setInt(channelInfo(c).muteKey, Settings(c).muted ? 1 : 0);
 }
 
-void SoundManager::ApplyMusicVolume() {
-    if (AudioSource* music = _currentMusicSource.get()) {
-        StopFadingForMusic(music);
-        music->setVolume(_volumeMusic);
+float SoundManager::SourceVolume(Channel channel) const {
+    return Settings(channel).volume * channelInfo(channel).gain;
+}
+
+std::vector<AudioSource*> SoundManager::SourcesOn(Channel channel) const {
+    std::vector<AudioSource*> sources;
+    switch (channel) {
+        case Channel::MUSIC:
+            sources.push_back(_currentMusicSource.get());
+            break;
+        case Channel::SOUND:
+            for (const auto& s : _sounds) sources.push_back(s.get());
+            break;
+        case Channel::VOICE:
+            sources.push_back(_currentVoiceSource.get());
+            break;
+    }
+    std::erase(sources, nullptr);
+    return sources;
+}
+
+void SoundManager::ApplyVolume(Channel channel) {
+    for (AudioSource* source : SourcesOn(channel)) {
+        // A ramp still running would put its own volume back at the next step.
+        if (channel == Channel::MUSIC) StopFadingForMusic(source);
+        source->setVolume(SourceVolume(channel));
     }
 }
 
-void SoundManager::ApplyMusicMuted() {
-    if (AudioSource* music = _currentMusicSource.get()) music->setMute(_mutedMusic);
+void SoundManager::ApplyMuted(Channel channel) {
+    for (AudioSource* source : SourcesOn(channel)) source->setMute(Settings(channel).muted);
 }
 
-void SoundManager::ApplySoundVolume() {
-    for (const auto& s : _sounds)
-        if (s) s->setVolume(_volumeSound * kSoundVolumeFactor);
-}
-
-void SoundManager::ApplySoundMuted() {
-    for (const auto& s : _sounds)
-        if (s) s->setMute(_mutedSound);
-}
-
-void SoundManager::ApplyVoiceVolume() {
-    if (AudioSource* voice = _currentVoiceSource.get()) voice->setVolume(_volumeVoice);
-}
-
-void SoundManager::ApplyVoiceMuted() {
-    if (AudioSource* voice = _currentVoiceSource.get()) voice->setMute(_mutedVoice);
-}
-
-void SoundManager::SetMusicVolume(float volume) {
+void SoundManager::SetVolume(Channel channel, float volume) {
     if (SoundManager* m = Instance()) {
-        m->_volumeMusic = volume;
+        m->Settings(channel).volume = volume;
         m->SaveSettings();
-        m->ApplyMusicVolume();
+        m->ApplyVolume(channel);
     }
 }
 
-float SoundManager::GetMusicVolume() {
+float SoundManager::GetVolume(Channel channel) {
     SoundManager* m = Instance();
-    return m ? m->_volumeMusic : 0.0f;
+    return m ? m->Settings(channel).volume : 0.0f;
 }
 
-void SoundManager::SetMusicMuted(bool mute) {
+void SoundManager::SetMuted(Channel channel, bool mute) {
     if (SoundManager* m = Instance()) {
-        m->_mutedMusic = mute;
+        m->Settings(channel).muted = mute;
         m->SaveSettings();
-        m->ApplyMusicMuted();
+        m->ApplyMuted(channel);
     }
 }
 
-bool SoundManager::GetMusicMuted() {
+bool SoundManager::GetMuted(Channel channel) {
     SoundManager* m = Instance();
-    return m && m->_mutedMusic;
-}
-
-void SoundManager::SetSoundVolume(float volume) {
-    if (SoundManager* m = Instance()) {
-        m->_volumeSound = volume;
-        m->SaveSettings();
-        m->ApplySoundVolume();
-    }
-}
-
-float SoundManager::GetSoundVolume() {
-    SoundManager* m = Instance();
-    return m ? m->_volumeSound : 0.0f;
-}
-
-void SoundManager::SetSoundMuted(bool mute) {
-    if (SoundManager* m = Instance()) {
-        m->_mutedSound = mute;
-        m->SaveSettings();
-        m->ApplySoundMuted();
-    }
-}
-
-bool SoundManager::GetSoundMuted() {
-    SoundManager* m = Instance();
-    return m && m->_mutedSound;
-}
-
-void SoundManager::SetVoiceVolume(float volume) {
-    if (SoundManager* m = Instance()) {
-        m->_volumeVoice = volume;
-        m->SaveSettings();
-        m->ApplyVoiceVolume();
-    }
-}
-
-float SoundManager::GetVoiceVolume() {
-    SoundManager* m = Instance();
-    return m ? m->_volumeVoice : 0.0f;
-}
-
-void SoundManager::SetVoiceMuted(bool mute) {
-    if (SoundManager* m = Instance()) {
-        m->_mutedVoice = mute;
-        m->SaveSettings();
-        m->ApplyVoiceMuted();
-    }
-}
-
-bool SoundManager::GetVoiceMuted() {
-    SoundManager* m = Instance();
-    return m && m->_mutedVoice;
+    return m && m->Settings(channel).muted;
 }
 
 void SoundManager::Pause() { Instance(); }
@@ -349,8 +309,8 @@ engine::Routine SoundManager::PlaySoundInternalSoon(std::string soundName, bool 
     if (!clip) Log::warning("Sound not loaded: " + soundName);
     AudioSource* source = CreateSource("Sound: " + soundName, soundAudioMixerGroup);
     source->setPriority(kSoundPriority);
-    source->setMute(_mutedSound);
-    source->setVolume(_volumeSound * kSoundVolumeFactor);
+    source->setMute(Settings(Channel::SOUND).muted);
+    source->setVolume(SourceVolume(Channel::SOUND));
     source->setClip(std::move(clip));
     source->play();
     source->setIgnoreListenerPause(!pausable);
@@ -406,12 +366,12 @@ void SoundManager::PlayMusicInternal(const std::string& musicName) {
     AudioSource* source = CreateSource("Music: " + musicName, musicAudioMixerGroup);
     source->setLoop(true);
     source->setPriority(kMusicPriority);
-    source->setMute(_mutedMusic);
+    source->setMute(Settings(Channel::MUSIC).muted);
     source->setIgnoreListenerPause(true);
     source->setClip(std::move(clip));
     source->play();
     source->setVolume(0.0f);
-    StartFadeMusic(source, MusicFadeTime, _volumeMusic, false);
+    StartFadeMusic(source, MusicFadeTime, SourceVolume(Channel::MUSIC), false);
     _currentMusicSource = source;
 }
 
@@ -515,8 +475,8 @@ engine::Routine SoundManager::VoicesRoutine() {
         engine::Ref<engine::Entity> voice = &source->entity();
         _currentVoiceSource = source;
         source->setPriority(kVoicePriority);
-        source->setMute(_mutedVoice);
-        source->setVolume(_volumeVoice);
+        source->setMute(Settings(Channel::VOICE).muted);
+        source->setVolume(SourceVolume(Channel::VOICE));
         source->setIgnoreListenerPause(false);
         source->setClip(request->asset());
         source->play();

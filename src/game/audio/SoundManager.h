@@ -10,6 +10,8 @@
 // screens play through it.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +33,11 @@ namespace game {
 
 class SoundManager : public engine::Component {
   public:
+    /// The three channels the manager plays on; each has a volume and a mute of its own.
+    enum class Channel { MUSIC = 0, SOUND = 1, VOICE = 2 };
+    /// How many channels there are.
+    static constexpr size_t kChannelCount = 3;
+
     /// A voice waiting in the queue.
     struct NextVoice {
         /// Name of the voice clip.
@@ -94,24 +101,29 @@ class SoundManager : public engine::Component {
     /// No effect: pausing follows the time scale by itself.
     static void UnPause();
 
-    /// Stores (all six settings) and applies the music volume; used unchanged, not clamped.
-    static void SetMusicVolume(float volume);
-    static float GetMusicVolume();
-    /// Stores (all six settings) and applies the music mute.
-    static void SetMusicMuted(bool mute);
-    static bool GetMusicMuted();
-    /// Stores and applies the effect volume; effects play at 0.9 times it.
-    static void SetSoundVolume(float volume);
-    static float GetSoundVolume();
-    /// Stores and applies the effect mute.
-    static void SetSoundMuted(bool mute);
-    static bool GetSoundMuted();
-    /// Stores and applies the voice volume.
-    static void SetVoiceVolume(float volume);
-    static float GetVoiceVolume();
-    /// Stores and applies the voice mute.
-    static void SetVoiceMuted(bool mute);
-    static bool GetVoiceMuted();
+    /// Stores (all six settings) and applies `channel`'s volume; used unchanged, not clamped. Effects play at
+    /// 0.9 times theirs.
+    static void SetVolume(Channel channel, float volume);
+    /// `channel`'s volume (1 on a fresh install); 0 once the application is quitting.
+    static float GetVolume(Channel channel);
+    /// Stores (all six settings) and applies `channel`'s mute.
+    static void SetMuted(Channel channel, bool mute);
+    /// `channel`'s mute (off on a fresh install); false once the application is quitting.
+    static bool GetMuted(Channel channel);
+
+    /// The same for one channel by name.
+    static void SetMusicVolume(float volume) { SetVolume(Channel::MUSIC, volume); }
+    static float GetMusicVolume() { return GetVolume(Channel::MUSIC); }
+    static void SetMusicMuted(bool mute) { SetMuted(Channel::MUSIC, mute); }
+    static bool GetMusicMuted() { return GetMuted(Channel::MUSIC); }
+    static void SetSoundVolume(float volume) { SetVolume(Channel::SOUND, volume); }
+    static float GetSoundVolume() { return GetVolume(Channel::SOUND); }
+    static void SetSoundMuted(bool mute) { SetMuted(Channel::SOUND, mute); }
+    static bool GetSoundMuted() { return GetMuted(Channel::SOUND); }
+    static void SetVoiceVolume(float volume) { SetVolume(Channel::VOICE, volume); }
+    static float GetVoiceVolume() { return GetVolume(Channel::VOICE); }
+    static void SetVoiceMuted(bool mute) { SetMuted(Channel::VOICE, mute); }
+    static bool GetVoiceMuted() { return GetMuted(Channel::VOICE); }
 
     // Template fields.
     /// Subfolder of "Voices/" that voices load from; empty for none.
@@ -145,14 +157,24 @@ class SoundManager : public engine::Component {
     void onApplicationPause(bool paused) override;
 
   private:
+    /// One channel's settings.
+    struct ChannelSettings {
+        /// Set by `SetVolume` and `LoadSettings` only.
+        float volume = 1.0f;
+        /// Set by `SetMuted` and `LoadSettings` only.
+        bool muted = false;
+    };
+
     void SaveSettings();
     void LoadSettings();
-    void ApplyMusicVolume();
-    void ApplyMusicMuted();
-    void ApplySoundVolume();
-    void ApplySoundMuted();
-    void ApplyVoiceVolume();
-    void ApplyVoiceMuted();
+    ChannelSettings& Settings(Channel channel) { return _channels[static_cast<size_t>(channel)]; }
+    const ChannelSettings& Settings(Channel channel) const { return _channels[static_cast<size_t>(channel)]; }
+    /// The volume a source on `channel` plays at.
+    float SourceVolume(Channel channel) const;
+    /// The sources playing on `channel` now.
+    std::vector<engine::AudioSource*> SourcesOn(Channel channel) const;
+    void ApplyVolume(Channel channel);
+    void ApplyMuted(Channel channel);
     std::shared_ptr<engine::AudioClip> LoadClip(const std::string& name);
     std::shared_ptr<engine::ResourceRequest<engine::AudioClip>> LoadClipAsync(const std::string& name);
 
@@ -184,12 +206,8 @@ class SoundManager : public engine::Component {
     std::string _currentMusicName;
     std::vector<NextVoice> _voicesQueue;
     std::vector<MusicFader> _musicFadings;
-    float _volumeMusic = 1.0f;
-    float _volumeSound = 1.0f;
-    float _volumeVoice = 1.0f;
-    bool _mutedMusic = false;
-    bool _mutedSound = false;
-    bool _mutedVoice = false;
+    /// Indexed by `Channel`.
+    std::array<ChannelSettings, kChannelCount> _channels;
     /// This component is the registered instance (not a duplicate that removed itself).
     bool registered_ = false;
 

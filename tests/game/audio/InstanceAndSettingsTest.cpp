@@ -70,6 +70,45 @@ TEST_F(SoundManagerTest, ASetterRewritesAllSixKeysWithoutFlushingAndAppliesToLiv
     EXPECT_TRUE(source("Sound: reward")->mute());
 }
 
+TEST_F(SoundManagerTest, EachChannelKeepsItsSettingsUnderItsOwnStoredKeys) {
+    struct Channel {
+        const char* volumeKey;
+        const char* muteKey;
+        float (*getVolume)();
+        void (*setVolume)(float);
+        bool (*getMuted)();
+        void (*setMuted)(bool);
+    };
+    const Channel channels[] = {
+        {"SM_MusicVolume", "SM_MusicMute", &SoundManager::GetMusicVolume, &SoundManager::SetMusicVolume,
+         &SoundManager::GetMusicMuted, &SoundManager::SetMusicMuted},
+        {"SM_SoundVolume", "SM_SoundMute", &SoundManager::GetSoundVolume, &SoundManager::SetSoundVolume,
+         &SoundManager::GetSoundMuted, &SoundManager::SetSoundMuted},
+        {"SM_VoiceVolume", "SM_VoiceMute", &SoundManager::GetVoiceVolume, &SoundManager::SetVoiceVolume,
+         &SoundManager::GetVoiceMuted, &SoundManager::SetVoiceMuted},
+    };
+    const float stored[] = {0.1f, 0.2f, 0.3f};
+    for (size_t i = 0; i < 3; ++i) store.setFloat(channels[i].volumeKey, stored[i]);
+    store.setInt("SM_SoundMute", 1);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(channels[i].getVolume(), stored[i]) << channels[i].volumeKey;
+        EXPECT_EQ(channels[i].getMuted(), i == 1) << channels[i].muteKey;
+    }
+    SoundManager::SetSoundMuted(false);
+
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(channels[i].volumeKey);
+        channels[i].setVolume(0.5f + stored[i]);
+        channels[i].setMuted(true);
+        for (size_t j = 0; j < 3; ++j) {
+            EXPECT_EQ(store.getFloat(channels[j].volumeKey), j <= i ? 0.5f + stored[j] : stored[j]);
+            EXPECT_EQ(store.getInt(channels[j].muteKey, -1), i == j ? 1 : 0) << channels[j].muteKey;
+            EXPECT_EQ(channels[j].getMuted(), i == j);
+        }
+        channels[i].setMuted(false);
+    }
+}
+
 TEST_F(SoundManagerTest, AVoiceVolumeSetWhileNoVoicePlaysIsStoredAndCopiedByTheNextVoice) {
     SoundManager::SetVoiceVolume(0.4f);
     EXPECT_EQ(store.getFloat("SM_VoiceVolume"), 0.4f);
