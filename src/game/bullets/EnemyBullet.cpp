@@ -1,5 +1,6 @@
 #include "game/bullets/EnemyBullet.h"
 
+#include <cmath>
 #include <optional>
 
 #include "engine/content/TypeBuilder.h"
@@ -8,6 +9,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/PhysicsSystem.h"
+#include "game/audio/SoundManager.h"
 #include "game/course/LevelRun.h"
 
 namespace game {
@@ -38,6 +40,27 @@ void EnemyBullet::update() {
     lastPlayerPlace_ = place;
     Vec2 step = entity().transformDirection({1, 0}).normalized() * (throwForce * engine().time().deltaTime);
     entity().setPosition(entity().position() + engine::Vec3{step, 0});
+}
+
+engine::Entity* EnemyBullet::fire(const engine::Entity& shooter, std::string_view who,
+                                  const engine::TemplateRef& bulletTemplate, engine::Vec3 aimAt,
+                                  const std::string& sound) {
+    auto shooterName = [&] { return std::string(who) + " '" + shooter.name() + "'"; };
+    if (!bulletTemplate) {
+        Log::error(shooterName() + ": no enemyBulletTemplate; it cannot fire");
+        return nullptr;
+    }
+    engine::Vec3 from = shooter.position();
+    engine::Entity* bullet = shooter.engine().instantiate(bulletTemplate, from);
+    if (!bullet) return nullptr;  // the template's own build reported why
+    engine::Vec3 v = aimAt - from;
+    if (EnemyBullet* shot = bullet->get<EnemyBullet>())
+        shot->flyDirection = v.normalized().xy();
+    else
+        Log::error(shooterName() + ": its bullet '" + bullet->name() + "' has no EnemyBullet");
+    bullet->setRotation(std::atan2(v.y, v.x) * engine::kRadToDeg);
+    SoundManager::PlaySound(sound, true);
+    return bullet;
 }
 
 std::optional<Vec2> EnemyBullet::playerPlace() const {

@@ -9,10 +9,13 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "engine/core/Template.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace engine {
@@ -44,6 +47,14 @@ class EnemyBullet : public engine::Component {
 
     /// Sets `flyDirection`.
     void fly(engine::Vec2 dir) { flyDirection = dir; }
+
+    /// Fires a bullet built from `bulletTemplate` from where `shooter` stands towards the world point
+    /// `aimAt`: the bullet is turned to face it and flies that way, and the effect `sound` plays. Returns the
+    /// bullet, or null when none was built. A missing template, or a bullet without an EnemyBullet (still
+    /// placed), is reported as `who` and the shooter's name.
+    static engine::Entity* fire(const engine::Entity& shooter, std::string_view who,
+                                const engine::TemplateRef& bulletTemplate, engine::Vec3 aimAt,
+                                const std::string& sound);
 
     void awake() override;
     /// Looks (the sweep since the last look, then the look-ahead), kills on a meeting, then moves.

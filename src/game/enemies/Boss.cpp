@@ -1,7 +1,5 @@
 #include "game/enemies/Boss.h"
 
-#include <cmath>
-
 #include "engine/content/TypeBuilder.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -9,13 +7,11 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/skeleton/Ragdoll2D.h"
 #include "engine/skeleton/SkeletonAnimation.h"
-#include "game/audio/SoundManager.h"
 #include "game/bullets/EnemyBullet.h"
 #include "game/course/LevelRun.h"
 
 namespace game {
 
-using engine::Entity;
 using engine::Log;
 using engine::Vec2;
 using engine::Vec3;
@@ -66,21 +62,9 @@ void Boss::shootBack() { invoke("shoot", kShootBackDelay); }
 void Boss::shoot() {
     if (!playerObject || !prepareToShootBack || IsDead) return;
     prepareToShootBack = false;
-    if (!enemyBulletTemplate) {
-        Log::error("Boss '" + entity().name() + "': no enemyBulletTemplate; it cannot fire");
-        return;
-    }
-    Vec3 from = entity().position();
-    Entity* bullet = engine().instantiate(enemyBulletTemplate, from);
-    if (!bullet) return;  // the template's own build reported why
-    Vec3 v = playerObject->position() + Vec3(kAimAheadOfPlayer, 0, 0) - from;
-    if (EnemyBullet* shot = bullet->get<EnemyBullet>())
-        shot->flyDirection = v.normalized().xy();
-    else
-        Log::error("Boss '" + entity().name() + "': its bullet '" + bullet->name() + "' has no EnemyBullet");
-    bullet->setRotation(std::atan2(v.y, v.x) * engine::kRadToDeg);
-    SoundManager::PlaySound("pistol_shoot", true);
-    Log::info("shootBack");
+    Vec3 aimAt = playerObject->position() + Vec3(kAimAheadOfPlayer, 0, 0);
+    if (EnemyBullet::fire(entity(), "Boss", enemyBulletTemplate, aimAt, "pistol_shoot"))
+        Log::info("shootBack");
 }
 
 void Boss::registerType() {

@@ -1,7 +1,5 @@
 #include "game/enemies/Enemy1.h"
 
-#include <cmath>
-
 #include "engine/content/TypeBuilder.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -9,7 +7,6 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/skeleton/Ragdoll2D.h"
 #include "engine/skeleton/SkeletonAnimation.h"
-#include "game/audio/SoundManager.h"
 #include "game/bullets/EnemyBullet.h"
 #include "game/course/LevelRun.h"
 
@@ -87,21 +84,8 @@ void Enemy1::shootBack() {
 void Enemy1::shoot() {
     if (!playerObject || !prepareToShootBack || IsDead) return;
     prepareToShootBack = false;
-    Vec3 from = entity().position();
-    engine::Entity* shot = engine().instantiate(enemyBulletTemplate, from, 0);
-    if (!shot) {
-        Log::error("Enemy1 '" + entity().name() + "': no enemy bullet to fire (enemyBulletTemplate)");
-        return;
-    }
-    Vec3 v = playerObject->position() + Vec3{kAimAheadOfPlayer, 0, 0} - from;
-    Vec3 dir = v.normalized();
-    if (auto* bullet = shot->get<EnemyBullet>())
-        bullet->flyDirection = {dir.x, dir.y};
-    else
-        Log::error("Enemy1: the enemy bullet template '" + enemyBulletTemplate->name() +
-                   "' has no EnemyBullet");
-    shot->setRotation(std::atan2(v.y, v.x) * engine::kRadToDeg);
-    SoundManager::PlaySound("lazer_shoot", true);
+    Vec3 aimAt = playerObject->position() + Vec3{kAimAheadOfPlayer, 0, 0};
+    EnemyBullet::fire(entity(), "Enemy1", enemyBulletTemplate, aimAt, "lazer_shoot");
 }
 
 void Enemy1::disableHitZones() {
