@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/content/ContentRules.h"
 #include "engine/content/JsonText.h"
 #include "engine/content/TypeBuilder.h"
 #include "engine/core/Engine.h"
@@ -27,10 +28,10 @@ public:
     /// instance in that load.
     Entity* buildChecked(Engine& engine, Entity* parent, std::vector<ContentError>& errors,
                          const LoadContext* includer = nullptr, int depth = 0) const;
-
-private:
     /// The parsed file; null, with why appended to `errors`, when it cannot be read or is not JSON.
     const Json* root(Resources& resources, std::vector<ContentError>& errors) const;
+
+private:
 
     std::string name_;
     std::string file_;
@@ -309,20 +310,23 @@ void installContentLoading(Engine& engine) {
     });
 }
 
-std::vector<ContentError> loadSceneFile(Engine& engine, const std::string& name) {
-    std::vector<ContentError> errors;
+namespace {
+
+/// Reads "scenes/<name>.json" and builds its root entities, which `built` gets in file order: all that could
+/// be built, even when the file has problems (appended to `errors`). Returns the file's JSON, or nothing when
+/// it cannot be read or parsed. The caller holds activation around it.
+std::optional<Json> buildScene(Engine& engine, const std::string& name, std::vector<Entity*>& built,
+                               std::vector<ContentError>& errors) {
     const std::string path = "scenes/" + name + ".json";
     auto full = engine.resources().resolve("scenes/" + name, {".json"});
     if (!full) {
         errors.push_back({path, "", "no such scene"});
-        return errors;
+        return std::nullopt;
     }
     auto json = parseFile(engine.resources(), *full, errors, path);
-    if (!json) return errors;
+    if (!json) return std::nullopt;
 
     LoadContext ctx(engine, path);
-    std::vector<Entity*> built;
-    engine.holdActivation();
     if (!json->is_object() || !json->contains("entities")) {
         ctx.error("a scene is an object with \"entities\": [ ... ]");
     } else {
@@ -338,10 +342,40 @@ std::vector<ContentError> loadSceneFile(Engine& engine, const std::string& name)
             }
     }
     ctx.resolve();
-    if (!ctx.ok())
+    errors.insert(errors.end(), ctx.errors().begin(), ctx.errors().end());
+    return json;
+}
+
+/// The rules of every class built from `file` (`json` its content, `roots` what was built from it).
+void runRules(Engine& engine, const std::string& file, const Json& json, std::vector<const Entity*> roots,
+              std::vector<ContentError>& errors) {
+    RuleContext rules(engine, file, json, std::move(roots));
+    rules.runRules();
+    errors.insert(errors.end(), rules.problems().begin(), rules.problems().end());
+}
+
+}  // namespace
+
+std::vector<ContentError> loadSceneFile(Engine& engine, const std::string& name) {
+    std::vector<ContentError> errors;
+    std::vector<Entity*> built;
+    engine.holdActivation();
+    buildScene(engine, name, built, errors);
+    if (!errors.empty())
         for (Entity* e : built) engine.destroy(e);
     engine.releaseActivation();
-    return ctx.errors();
+    return errors;
+}
+
+std::vector<ContentError> checkSceneFile(Engine& engine, const std::string& name) {
+    std::vector<ContentError> errors;
+    std::vector<Entity*> built;
+    engine.holdActivation();
+    if (auto json = buildScene(engine, name, built, errors))
+        runRules(engine, "scenes/" + name + ".json", *json, {built.begin(), built.end()}, errors);
+    for (Entity* e : built) engine.destroy(e);
+    engine.releaseActivation();
+    return errors;
 }
 
 std::vector<ContentError> checkTemplate(Engine& engine, const std::string& path) {
@@ -357,7 +391,8 @@ std::vector<ContentError> checkTemplate(Engine& engine, const std::string& path)
     }
     engine.holdActivation();
     Entity* scratch = engine.createEntity("validation");
-    json->buildChecked(engine, scratch, errors);
+    if (Entity* root = json->buildChecked(engine, scratch, errors))
+        runRules(engine, json->file(), *json->root(engine.resources(), errors), {root}, errors);
     engine.destroy(scratch);
     engine.releaseActivation();
     return errors;

@@ -47,8 +47,13 @@ void installContentLoading(Engine& engine);
 /// Loads "scenes/<name>.json" into the engine. Returns the problems found (nothing is built when any).
 std::vector<ContentError> loadSceneFile(Engine& engine, const std::string& name);
 
-/// Builds a template under a scratch root and destroys it again, returning every problem found; for
-/// content validation.
+/// Builds a template under a scratch root with no hook run, runs the content rules of its classes on it
+/// (ContentRules.h) and destroys it again, returning every problem found; for content validation.
 std::vector<ContentError> checkTemplate(Engine& engine, const std::string& path);
+
+/// Builds "scenes/<name>.json" with no hook run, runs the content rules of its classes on every entity
+/// that could be built (even when the file has problems, so that one fault hides no other) and destroys it
+/// again, returning every problem found: the loader's, as `loadSceneFile` reports them, then the rules'.
+std::vector<ContentError> checkSceneFile(Engine& engine, const std::string& name);
 
 }  // namespace engine

@@ -1,9 +1,12 @@
-// Registers a component class with the content loader: its name, its fields (name -> member) and its
-// operations (name -> member function). Beside each class:
+// Registers a component class with the content loader: its name, its fields (name -> member), its
+// operations (name -> member function) and its content rules (ContentRules.h). Beside each class:
 //     void Node::registerType() {
 //         engine::TypeBuilder<Node>("Node")
 //             .enumField("animationType", &Node::animationType, {{"JUMP", 0}, {"RUN", 1}})
-//             .field("jumpForce", &Node::jumpForce);
+//             .field("jumpForce", &Node::jumpForce)
+//             .rule([](const Node& n, RuleContext& rules) {
+//                 if (n.jumpTime < 0) rules.report(n, "jumpTime", "a jump cannot take negative time");
+//             });
 //     }
 // Field values in JSON: numbers, booleans, strings; [x, y] or [x, y, z] for vectors; "#rrggbb[aa]" or
 // [r, g, b, a] for colours; an entity reference is the "id" (or name path) of an entity in the same file;
@@ -20,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/content/ContentRules.h"
 #include "engine/content/LoadContext.h"
 #include "engine/core/Component.h"
 #include "engine/core/Entity.h"
@@ -132,6 +136,7 @@ public:
     explicit TypeBuilder(std::string name) : type_(ComponentTypes::of<T>()) {
         type_.name = std::move(name);
         type_.fields.clear();
+        type_.rules.clear();
         ComponentTypes::publish(type_);
     }
 
@@ -165,6 +170,15 @@ public:
         type_.fields.push_back({std::move(name), [read = std::move(read)](Component& c, const Json& j, LoadContext& ctx) {
                                     read(static_cast<T&>(c), j, ctx);
                                 }});
+        return *this;
+    }
+    /// A content rule: what the class needs of its content that no field's reader sees alone (a reference
+    /// that must be set, a child it finds by name, a tag others find it by). Content checks run it on every
+    /// built component of the class and collect what it reports.
+    TypeBuilder& rule(std::function<void(const T&, RuleContext&)> check) {
+        type_.rules.push_back([check = std::move(check)](const Component& c, RuleContext& rules) {
+            check(static_cast<const T&>(c), rules);
+        });
         return *this;
     }
     /// An operation callable by name (scheduled calls, button bindings).

@@ -1,5 +1,5 @@
 // What the engine knows of a component class: its content name, which hooks it overrides, its named
-// operations (for scheduled calls and UI bindings) and its content fields.
+// operations (for scheduled calls and UI bindings), its content fields and its content rules.
 #pragma once
 
 #include <nlohmann/json_fwd.hpp>
@@ -18,6 +18,7 @@ namespace engine {
 class Component;
 class Entity;
 class LoadContext;
+class RuleContext;
 
 /// Bits of the per-frame hooks a class overrides; the engine calls only those.
 enum Hook : uint32_t {
@@ -36,6 +37,10 @@ struct FieldInfo {
     std::function<void(Component&, const nlohmann::json&, LoadContext&)> read;
 };
 
+/// One content rule: looks at a built component of the class and reports through the context what its
+/// content lacks (engine/content/ContentRules.h).
+using ContentRule = std::function<void(const Component&, RuleContext&)>;
+
 struct ComponentType {
     /// Name in content files ("GameController"); the C++ type name until the class registers one.
     std::string name;
@@ -47,6 +52,8 @@ struct ComponentType {
     std::map<std::string, std::function<void(Component&)>, std::less<>> operations;
     /// Fields settable from content, in declaration order.
     std::vector<FieldInfo> fields;
+    /// What the class needs of its content beyond its fields' readers, in declaration order.
+    std::vector<ContentRule> rules;
     /// Default values of a new instance, written as JSON by the content layer (for validation and docs).
     const FieldInfo* findField(std::string_view field) const;
 };

@@ -127,7 +127,7 @@ private:
 template <class T>
 ComponentType& ComponentTypes::of() {
     static ComponentType type{typeid(T).name(), std::type_index(typeid(T)), hookMaskOf<T>(),
-                              [](Entity& e) -> Component* { return e.add<T>(); }, {}, {}};
+                              [](Entity& e) -> Component* { return e.add<T>(); }, {}, {}, {}};
     return type;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "engine/content/ContentRules.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
@@ -12,6 +13,13 @@
 #include "engine/skeleton/SkeletonSystem.h"
 
 namespace engine {
+
+void RenderSystem::checkSprite(const Component& component, std::string_view field, const std::string& name,
+                               RuleContext& rules) {
+    const auto* render = rules.engine().findSystem<RenderSystem>();
+    if (!name.empty() && render && !render->atlas().find(name))
+        rules.report(component, field, "no sprite '" + name + "' in the atlas");
+}
 
 RenderSystem::RenderSystem(SDL_Renderer* renderer) : renderer_(renderer) {
     if (renderer_) {

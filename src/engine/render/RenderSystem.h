@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -17,7 +18,9 @@ struct SDL_Renderer;
 namespace engine {
 
 class Camera;
+class Component;
 class Renderable;
+class RuleContext;
 
 /// Something drawn over the world in screen pixels (the UI canvas, the immediate-mode GUI).
 class RenderLayer {
@@ -45,6 +48,11 @@ class RenderSystem : public System {
     bool loadAtlas(const std::string& path, const std::string& baked = "");
     SpriteAtlas& atlas() { return atlas_; }
     const SpriteAtlas& atlas() const { return atlas_; }
+    /// Content rule of a field that names a sprite (`field` of `component`): reports a name that the atlas of
+    /// the engine being checked lacks. An empty name draws nothing and passes, as does every name in an
+    /// engine with no render system.
+    static void checkSprite(const Component& component, std::string_view field, const std::string& name,
+                            RuleContext& rules);
     SDL_Renderer* renderer() const { return renderer_; }
     /// Drawable size in pixels (1280×720 without a renderer).
     void screenSize(int& width, int& height) const;

@@ -4,6 +4,7 @@
 #include "engine/core/Entity.h"
 #include "engine/core/Log.h"
 #include "engine/render/DrawBatch.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteAtlas.h"
 
 namespace engine {
@@ -54,6 +55,9 @@ void SpriteRenderer::registerType() {
         .field("fillView", &SpriteRenderer::fillView)
         .customField("sortingOrder", [](SpriteRenderer& c, const Json& j, LoadContext& ctx) {
             readField(j, c.sortingOrder, ctx);
+        })
+        .rule([](const SpriteRenderer& s, RuleContext& rules) {
+            RenderSystem::checkSprite(s, "sprite", s.sprite, rules);
         });
 }
 

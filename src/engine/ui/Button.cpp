@@ -1,6 +1,7 @@
 #include "engine/ui/Button.h"
 
 #include "engine/core/Entity.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/SpriteWidget.h"
 
 namespace engine {
@@ -34,7 +35,10 @@ void Button::registerType() {
                      [](Button& b, const Json& j, LoadContext& ctx) { readField(j, b.pressedScale, ctx); })
         .customField("onClick",
                      [](Button& b, const Json& j, LoadContext& ctx) { readBindings(j, b.onClick, ctx); })
-        .op("click", &Button::click);
+        .op("click", &Button::click)
+        .rule([](const Button& b, RuleContext& rules) {
+            RenderSystem::checkSprite(b, "normalSprite", b.normalSprite, rules);
+        });
 }
 
 }  // namespace engine

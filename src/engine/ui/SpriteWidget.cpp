@@ -53,7 +53,10 @@ void SpriteWidget::registerType() {
         .field("fillAmount", &SpriteWidget::fillAmount)
         .enumField("fillDirection", &SpriteWidget::fillDirection,
                    {{"LEFT_TO_RIGHT", 0}, {"RIGHT_TO_LEFT", 1}, {"BOTTOM_TO_TOP", 2}, {"TOP_TO_BOTTOM", 3}})
-        .field("preserveAspect", &SpriteWidget::preserveAspect);
+        .field("preserveAspect", &SpriteWidget::preserveAspect)
+        .rule([](const SpriteWidget& w, RuleContext& rules) {
+            RenderSystem::checkSprite(w, "sprite", w.sprite, rules);
+        });
 }
 
 }  // namespace engine

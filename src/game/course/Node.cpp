@@ -27,7 +27,19 @@ void Node::registerType() {
         .field("jumpForce", &Node::jumpForce)
         .field("jumpTime", &Node::jumpTime)
         .field("actionTime", &Node::actionTime)
-        .field("isRepeat", &Node::isRepeat);
+        .field("isRepeat", &Node::isRepeat)
+        .rule([](const Node& n, engine::RuleContext& rules) {
+            const std::string name = "node '" + n.entity().name() + "'";
+            // The aim sweep's pace and the somersault's playback speed come from their time.
+            if (n.actionType == ACTION_TYPE::START_SHOOT && !(n.actionTime > 0))
+                rules.report(n, "actionTime", name + ": the aim sweep needs a positive actionTime");
+            if ((n.animationType == ANIM_TYPE::JUMP360 || n.animationType == ANIM_TYPE::ROLL360 ||
+                 n.animationType == ANIM_TYPE::ROLL360BACKWARD) &&
+                !(n.actionTime > 0))
+                rules.report(n, "actionTime", name + ": a somersault needs a positive actionTime");
+            if (isJump(n.animationType) && n.jumpTime < 0)
+                rules.report(n, "jumpTime", name + ": a jump cannot take negative time");
+        });
 }
 
 }  // namespace game

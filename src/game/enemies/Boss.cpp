@@ -73,7 +73,11 @@ void Boss::registerType() {
         .field("prepareToShootBack", &Boss::prepareToShootBack)
         .field("enemyBulletTemplate", &Boss::enemyBulletTemplate)
         .field("totalHP", &Boss::totalHP)
-        .op("shoot", &Boss::shoot);
+        .op("shoot", &Boss::shoot)
+        .rule([](const Boss& boss, engine::RuleContext& rules) {
+            HitZone::checkTarget(boss.entity(), {"hit", "idle"}, rules);
+            if (!(boss.totalHP > 0)) rules.report(boss, "totalHP", "a boss needs positive hit points");
+        });
 }
 
 }  // namespace game

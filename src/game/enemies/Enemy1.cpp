@@ -9,6 +9,7 @@
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "game/bullets/EnemyBullet.h"
 #include "game/course/LevelRun.h"
+#include "game/enemies/HitZone.h"
 
 namespace game {
 
@@ -109,7 +110,12 @@ void Enemy1::registerType() {
         .field("bloodTemplate", &Enemy1::bloodTemplate)
         .field("enemyBulletTemplate", &Enemy1::enemyBulletTemplate)
         .op("shoot", &Enemy1::shoot)
-        .op("shootBack", &Enemy1::shootBack);
+        .op("shootBack", &Enemy1::shootBack)
+        .rule([](const Enemy1& enemy, engine::RuleContext& rules) {
+            HitZone::checkTarget(enemy.entity(), {"shoot"}, rules);
+            if (!enemy.enemyBulletTemplate)
+                rules.report(enemy, "enemyBulletTemplate", "an enemy needs a bullet to shoot back with");
+        });
 }
 
 }  // namespace game

@@ -2,10 +2,15 @@
 // player bullet into a hit on its parent, and spends the bullet.
 #pragma once
 
+#include <initializer_list>
 #include <string_view>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+
+namespace engine {
+class RuleContext;
+}
 
 namespace game {
 
@@ -33,6 +38,13 @@ class HitZone : public engine::Component {
     /// A collider entered the zone: a fresh player bullet (tag "Bullet") is spent and hits the parent's
     /// Enemy1 or BossTarget; a spent one, or anything else, does nothing.
     void onTriggerEnter(engine::Collider& other) override;
+
+    /// The content rule shared by the classes a bullet hits through zones (Enemy1, Boss), about their
+    /// entity: tagged "Enemy" (hazards and the aim line's watch tell enemies by it), a SkeletonAnimation
+    /// whose skeleton has `animations`, and direct children "HeadShot" and "BodyShot", each a trigger with
+    /// a HitZone.
+    static void checkTarget(const engine::Entity& target, std::initializer_list<std::string_view> animations,
+                            engine::RuleContext& rules);
 
   protected:
     /// `logLine` is written for every bullet entering ("headshot check", "bodyshot check").

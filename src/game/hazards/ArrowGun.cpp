@@ -1,9 +1,11 @@
 #include "game/hazards/ArrowGun.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/content/TypeBuilder.h"
 #include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
 #include "game/hazards/GunArrowBullet.h"
 
 namespace game {
@@ -29,7 +31,18 @@ void ArrowGun::registerType() {
     engine::TypeBuilder<ArrowGun>("ArrowGun")
         .field("arrow", &ArrowGun::arrow)
         .field("laucher", &ArrowGun::laucher)
-        .op("shootArrow", &ArrowGun::shootArrow);
+        .op("shootArrow", &ArrowGun::shootArrow)
+        .rule([](const ArrowGun& gun, engine::RuleContext& rules) {
+            if (!gun.arrow || !gun.arrow->get<GunArrowBullet>())
+                rules.report(gun, "arrow", "must name an entity with a GunArrowBullet");
+            const auto& children = gun.entity().children();
+            if (std::none_of(children.begin(), children.end(), [](const engine::Entity* c) {
+                    return c->tag() == "ArrowGun" && c->get<engine::Collider>();
+                }))
+                rules.report(gun, "",
+                             "an arrow gun needs a direct child tagged \"ArrowGun\" with a collider for its "
+                             "switch's detector");
+        });
 }
 
 }  // namespace game

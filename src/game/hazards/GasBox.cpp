@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
 
 namespace game {
 
@@ -45,7 +46,14 @@ void GasBox::registerType() {
         .field("effectExplosion", &GasBox::effectExplosion)
         .field("delayedTime", &GasBox::delayedTime)
         .op("blow", &GasBox::blow)
-        .op("disableCollision", &GasBox::disableCollision);
+        .op("disableCollision", &GasBox::disableCollision)
+        .rule([](const GasBox& box, engine::RuleContext& rules) {
+            const engine::Collider* c = box.entity().get<engine::Collider>();
+            if (box.entity().tag() != "GasBox" || !c || !c->isTrigger)
+                rules.report(box, "", "a gas box must be tagged \"GasBox\" and have a trigger collider");
+            if (!box.explosionRange)
+                rules.report(box, "explosionRange", "is not set: the blast harms nothing");
+        });
 }
 
 }  // namespace game

@@ -2,7 +2,9 @@
 
 #include "engine/content/TypeBuilder.h"
 #include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/RigidBody.h"
+#include "game/hazards/MetalBallCollideCheck.h"
 
 namespace game {
 
@@ -33,7 +35,17 @@ void MetalBall::activeMetalBall() {
 void MetalBall::registerType() {
     engine::TypeBuilder<MetalBall>("MetalBall")
         .field("mBall", &MetalBall::mBall)
-        .op("activeMetalBall", &MetalBall::activeMetalBall);
+        .op("activeMetalBall", &MetalBall::activeMetalBall)
+        .rule([](const MetalBall& rig, engine::RuleContext& rules) {
+            const engine::Entity* ball = rig.mBall.get();
+            if (!ball || ball->parent() != &rig.entity() || ball->tag() != "MetalBall" ||
+                !ball->get<engine::RigidBody>() || !ball->get<engine::Collider>() ||
+                !ball->get<MetalBallCollideCheck>())
+                rules.report(
+                    rig, "mBall",
+                    "must name a direct child tagged \"MetalBall\" with a RigidBody, a collider and a "
+                    "MetalBallCollideCheck");
+        });
 }
 
 }  // namespace game

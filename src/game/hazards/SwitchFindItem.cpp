@@ -26,7 +26,14 @@ void SwitchFindItem::onTriggerEnter(engine::Collider& other) {
 }
 
 void SwitchFindItem::registerType() {
-    engine::TypeBuilder<SwitchFindItem>("SwitchFindItem").field("mSwitch", &SwitchFindItem::mSwitch);
+    engine::TypeBuilder<SwitchFindItem>("SwitchFindItem")
+        .field("mSwitch", &SwitchFindItem::mSwitch)
+        .rule([](const SwitchFindItem& detector, engine::RuleContext& rules) {
+            const engine::Collider* c = detector.entity().get<engine::Collider>();
+            if (!c || !c->isTrigger) rules.report(detector, "", "a switch detector needs a trigger collider");
+            if (!detector.mSwitch || !detector.mSwitch->get<SwitchTrigger>())
+                rules.report(detector, "mSwitch", "must name an entity with a SwitchTrigger");
+        });
 }
 
 }  // namespace game

@@ -32,7 +32,11 @@ void SwitchTrigger::registerType() {
         .enumField("itemType", &SwitchTrigger::itemType, {{"METAL_BALL", 0}, {"ARROW_GUN", 1}})
         .field("metalBall", &SwitchTrigger::metalBall)
         .field("arrowGun", &SwitchTrigger::arrowGun)
-        .op("triggerTheSwitch", &SwitchTrigger::triggerTheSwitch);
+        .op("triggerTheSwitch", &SwitchTrigger::triggerTheSwitch)
+        .rule([](const SwitchTrigger& lever, engine::RuleContext& rules) {
+            const engine::Collider* c = lever.entity().get<engine::Collider>();
+            if (!c || !c->isTrigger) rules.report(lever, "", "a switch needs a trigger collider for bullets");
+        });
 }
 
 }  // namespace game

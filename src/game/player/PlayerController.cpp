@@ -12,6 +12,7 @@
 #include "engine/skeleton/Bone.h"
 #include "engine/skeleton/Ragdoll2D.h"
 #include "engine/skeleton/SkeletonAnimation.h"
+#include "engine/skeleton/SkeletonData.h"
 #include "game/audio/SoundManager.h"
 #include "game/bullets/PlayerBullet.h"
 #include "game/course/LevelRun.h"
@@ -305,6 +306,48 @@ void PlayerController::playerDead() {
     if (levelRun) levelRun->loseGame();
 }
 
+namespace {
+
+/// What the player needs of the scene: a skeleton to dress, before it, and for every character the bones it
+/// holds the gun and turns the face with, and every animation it plays.
+void checkPlayer(const PlayerController& player, engine::RuleContext& rules) {
+    const auto& components = player.entity().components();
+    auto indexOf = [&](const engine::Component* c) {
+        return std::find_if(components.begin(), components.end(),
+                            [&](const auto& own) { return own.get() == c; }) -
+               components.begin();
+    };
+    const auto* skeleton = player.entity().get<engine::SkeletonAnimation>();
+    if (!skeleton)
+        rules.report(player.entity(), "components", "the player needs a SkeletonAnimation");
+    else if (indexOf(skeleton) > indexOf(&player))
+        rules.report(
+            player, "",
+            "the PlayerController must come after the SkeletonAnimation it dresses, or the skeleton's own "
+            "set-up undoes the dressing");
+    if (player.characterSkeletons.empty()) {
+        rules.report(player, "characterSkeletons", "needs one skeleton per playable character");
+        return;
+    }
+    const std::string animations[] = {player.idleAnimName,     player.runAnimName,     player.jumpAnimName,
+                                      player.jumpLookdownName, player.jump360AnimName, player.jump360BackWard,
+                                      player.slideAnimName,    player.reloadAnimName,  "Shoot"};
+    for (size_t i = 0; i < player.characterSkeletons.size(); ++i) {
+        const engine::SkeletonData* data = player.characterSkeletons[i].get();
+        if (!data) continue;  // reported by the loader
+        const std::string where = "characterSkeletons/" + std::to_string(i);
+        const std::string path = rules.contentPath(data->name);
+        for (const char* bone : {"root", "hand2", "Gun", "face"})
+            if (data->findBone(bone) < 0)
+                rules.report(player, where, "skeleton '" + path + "' has no bone '" + bone + "'");
+        for (const std::string& a : animations)
+            if (!data->findAnimation(a))
+                rules.report(player, where, "skeleton '" + path + "' has no animation '" + a + "'");
+    }
+}
+
+}  // namespace
+
 void PlayerController::registerType() {
     engine::TypeBuilder<PlayerController>("PlayerController")
         .field("characterSkeletons", &PlayerController::characterSkeletons)
@@ -325,7 +368,8 @@ void PlayerController::registerType() {
         .field("slowMotionTimeScale", &PlayerController::slowMotionTimeScale)
         .field("enemyInRangeCheck", &PlayerController::enemyInRangeCheck)
         .op("shootBullet", &PlayerController::shootBullet)
-        .op("setToNormalTime", &PlayerController::setToNormalTime);
+        .op("setToNormalTime", &PlayerController::setToNormalTime)
+        .rule(checkPlayer);
 }
 
 }  // namespace game

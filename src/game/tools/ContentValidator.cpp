@@ -12,29 +12,16 @@
 
 #include "engine/audio/AudioMixer.h"
 #include "engine/content/ContentLoader.h"
+#include "engine/content/ContentRules.h"
 #include "engine/content/JsonText.h"
 #include "engine/core/Engine.h"
-#include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsSettings.h"
-#include "engine/physics/RigidBody.h"
 #include "engine/render/RenderSystem.h"
-#include "engine/render/SpriteRenderer.h"
 #include "engine/services/AdSdk.h"
-#include "engine/skeleton/SkeletonAnimation.h"
 #include "engine/skeleton/SkeletonData.h"
+#include "game/course/Node.h"
 #include "game/course/NodeContainer.h"
-#include "game/enemies/Boss.h"
-#include "game/enemies/Enemy1.h"
-#include "game/enemies/HitZone.h"
 #include "game/flow/GameController.h"
-#include "game/hazards/ArrowGun.h"
-#include "game/hazards/GasBox.h"
-#include "game/hazards/GunArrowBullet.h"
-#include "game/hazards/MetalBall.h"
-#include "game/hazards/MetalBallCollideCheck.h"
-#include "game/hazards/SwitchFindItem.h"
-#include "game/hazards/SwitchTrigger.h"
-#include "game/player/PlayerController.h"
 #include "game/tools/ToolEngine.h"
 
 namespace game {
@@ -45,7 +32,6 @@ namespace fs = std::filesystem;
 using engine::ContentError;
 using engine::Entity;
 using Json = nlohmann::json;
-using ANIM = Node::ANIM_TYPE;
 
 constexpr const char* kSceneFile = "scenes/MainGame.json";
 
@@ -180,11 +166,8 @@ class Checker {
             engine::SkeletonData::parse(text, rel + ".json", errors);
             append(errors);
         }
-        for (const std::string& rel : filesUnder("scenes")) {
-            std::string name = fs::path(rel).filename().string();
-            append(engine::loadSceneFile(eng_, name));
-            for (Entity* root : std::vector<Entity*>(eng_.roots())) eng_.destroy(root);
-        }
+        for (const std::string& rel : filesUnder("scenes"))
+            append(engine::checkSceneFile(eng_, fs::path(rel).filename().string()));
         if (!fs::exists(fs::path(dir_) / kSceneFile)) add(kSceneFile, "", "the scene MainGame is missing");
     }
 
@@ -287,39 +270,22 @@ class Checker {
         auto scene = readJson(kSceneFile);
         if (!scene || !scene->contains("entities") || !(*scene)["entities"].is_array())
             return;  // reported by the loader
-        bool mapObjects = false;
+        bool mapObjects = false, lazer = false;
         const Json& entities = (*scene)["entities"];
         for (size_t i = 0; i < entities.size(); ++i)
             forEachEntity(entities[i], "/entities/" + std::to_string(i),
-                          [&](const Json& e, const std::string& p) {
-                              if (textOf(e, "name") == "MapObjects") mapObjects = true;
-                              checkSceneSprites(e, p);
+                          [&](const Json& e, const std::string&) {
+                              mapObjects = mapObjects || textOf(e, "name") == "MapObjects";
+                              lazer = lazer || textOf(e, "tag") == "Lazer";
                           });
         if (!mapObjects)
             add(kSceneFile, "/entities", "no entity named \"MapObjects\" to build the level under");
         requireTagged(*scene, "PlayerController", "Player");
         requireTagged(*scene, "GameController", "GameController");
         requireTagged(*scene, "AdManager", "AdManager");
-        bool lazer = false;
-        for (size_t i = 0; i < entities.size(); ++i)
-            forEachEntity(entities[i], "", [&](const Json& e, const std::string&) {
-                lazer = lazer || textOf(e, "tag") == "Lazer";
-            });
         if (!lazer) add(kSceneFile, "/entities", "no entity tagged \"Lazer\" for the aim line");
         Found controller = findComponent(*scene, "GameController");
         if (controller.component) checkController(*controller.component, controller.componentPointer, *scene);
-        Found player = findComponent(*scene, "PlayerController");
-        if (player.component) {
-            checkPlayer(*player.component, player.componentPointer);
-            int skeleton = componentIndex(*player.entity, "SkeletonAnimation");
-            if (skeleton < 0)
-                add(kSceneFile, player.pointer + "/components", "the player needs a SkeletonAnimation");
-            else if (skeleton > componentIndex(*player.entity, "PlayerController"))
-                add(kSceneFile, player.componentPointer,
-                    "the PlayerController must come after the SkeletonAnimation it dresses, or the "
-                    "skeleton's own "
-                    "set-up undoes the dressing");
-        }
     }
 
     void requireTagged(const Json& scene, const std::string& type, const std::string& tag) {
@@ -329,22 +295,6 @@ class Checker {
         else if (textOf(*f.entity, "tag") != tag)
             add(kSceneFile, f.pointer + "/tag",
                 "the " + type + " must be on an entity tagged \"" + tag + "\"");
-    }
-
-    void checkSceneSprites(const Json& e, const std::string& pointer) {
-        auto comps = e.find("components");
-        if (comps == e.end() || !comps->is_array()) return;
-        for (size_t c = 0; c < comps->size(); ++c) {
-            const Json& comp = (*comps)[c];
-            if (!comp.is_object()) continue;
-            for (const char* key : {"sprite", "normalSprite"}) {
-                auto it = comp.find(key);
-                if (it != comp.end() && it->is_string() && !it->get<std::string>().empty() &&
-                    !knownSprite(it->get<std::string>()))
-                    add(kSceneFile, pointer + "/components/" + std::to_string(c) + "/" + key,
-                        "no sprite '" + it->get<std::string>() + "' in the atlas");
-            }
-        }
     }
 
     // ------------------------------------------------------------ the controller's lists
@@ -452,7 +402,8 @@ class Checker {
             check(segments[0], arenas[k], "the start then boss arena " + std::to_string(k));
     }
 
-    /// Checks a template for its role; the seam of a segment that has nodes.
+    /// Checks a template for its role; the seam of a segment that has nodes. What the template's own classes
+    /// need was checked with the template itself; this is what the controller's list needs of it.
     std::optional<Seam> checkTemplate(const engine::Template& tpl, Role role) {
         if (role == Role::Decoration) return std::nullopt;  // anything that loads will do
         std::string file = tpl.name() + ".json";
@@ -462,90 +413,46 @@ class Checker {
         Entity* scratch = eng_.createEntity("validation");
         if (Entity* e = eng_.instantiate(tpl, {0, 0, 0}, 0, scratch)) {
             std::optional<Json> json = readJson(file);
-            const Json& j = json ? *json : Json::object();
-            if (role == Role::Enemy || role == Role::Boss)
-                checkEnemy(*e, file, j, role);
+            const Json empty = Json::object();
+            engine::RuleContext rules(eng_, file, json ? *json : empty, {e});
+            if (role == Role::Enemy)
+                requireClass(*e, "Enemy1", "an enemy needs an Enemy1 component", rules);
+            else if (role == Role::Boss)
+                requireClass(*e, "Boss", "a boss needs a Boss component", rules);
             else
-                seam = checkSegment(*e, file, j, role);
-            checkSprites(*e, file, j);
-            checkHazards(*e, file, j);
+                seam = checkSegment(*e, role, rules);
+            append(rules.problems());
         }
         eng_.destroy(scratch);
         checked_[key] = seam;
         return seam;
     }
 
-    /// JSON pointer of `e` inside the template file whose root entity is `root`, by names; "" when not found.
-    static std::string pointerOf(const Entity& e, const Entity& root, const Json& json) {
-        std::vector<const Entity*> chain;
-        for (const Entity* p = &e; p && p != &root; p = p->parent()) chain.push_back(p);
-        std::string pointer;
-        const Json* at = &json;
-        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-            auto children = at->find("children");
-            if (children == at->end() || !children->is_array()) return "";
-            bool found = false;
-            for (size_t i = 0; i < children->size() && !found; ++i)
-                if ((*children)[i].is_object() && textOf((*children)[i], "name") == (*it)->name()) {
-                    pointer += "/children/" + std::to_string(i);
-                    at = &(*children)[i];
-                    found = true;
-                }
-            if (!found) return "";
-        }
-        return pointer;
+    /// The list's templates are placed for what that class does (an enemy shoots back, a boss takes hits).
+    static void requireClass(const Entity& root, const std::string& type, std::string message,
+                             engine::RuleContext& rules) {
+        const auto& components = root.components();
+        if (std::none_of(components.begin(), components.end(),
+                         [&](const auto& c) { return c->type().name == type; }))
+            rules.report(root, "components", std::move(message));
     }
 
-    /// Index of the first component of `type` on the entity's JSON, or -1.
-    static int componentIndex(const Json& entity, const std::string& type) {
-        auto comps = entity.find("components");
-        if (comps != entity.end() && comps->is_array())
-            for (size_t c = 0; c < comps->size(); ++c)
-                if ((*comps)[c].is_object() && textOf((*comps)[c], "type") == type)
-                    return static_cast<int>(c);
-        return -1;
-    }
-
-    static std::string componentPointer(const Json& entity, const std::string& type) {
-        int c = componentIndex(entity, type);
-        return c < 0 ? "" : "/components/" + std::to_string(c);
-    }
-
-    /// Pointer to a field of the Node on `node`'s entity inside the template.
-    static std::string nodeField(const Node& node, const Entity& root, const Json& json,
-                                 const std::string& field) {
-        std::string p = pointerOf(node.entity(), root, json);
-        const Json* at = &json;
-        if (!p.empty()) at = &json.at(Json::json_pointer(p));
-        return p + componentPointer(*at, "Node") + "/" + field;
-    }
-
-    std::optional<Seam> checkSegment(Entity& root, const std::string& file, const Json& json, Role role) {
-        std::string containerPointer = componentPointer(json, "NodeContainer");
+    std::optional<Seam> checkSegment(const Entity& root, Role role, engine::RuleContext& rules) {
         const NodeContainer* container = root.get<NodeContainer>();
         if (!container || root.tag() != "NodeContainer") {
-            add(file, containerPointer.empty() ? "/tag" : containerPointer,
-                "a segment's root must be tagged NodeContainer and carry a NodeContainer");
-            if (!container) return std::nullopt;
-        }
-        std::vector<const Node*> nodes;
-        for (size_t i = 0; i < container->nodeList.size(); ++i) {
-            const Node* node = container->nodeList[i].get();
-            if (!node) {
-                add(file, containerPointer + "/nodeList/" + std::to_string(i), "names no node");
-            } else if (!isDescendant(&node->entity(), &root)) {
-                add(file, containerPointer + "/nodeList/" + std::to_string(i),
-                    "names a node outside the segment");
-            } else {
-                nodes.push_back(node);
+            const std::string message =
+                "a segment's root must be tagged NodeContainer and carry a NodeContainer";
+            if (!container) {
+                rules.report(root, "tag", message);
+                return std::nullopt;
             }
+            rules.report(*container, "", message);
         }
-        if (container->nodeList.empty())
-            add(file, containerPointer + "/nodeList", "the segment has no nodes");
-        if (!container->endPoint)
-            add(file, containerPointer + "/endPoint", "is not set: the next segment has nowhere to begin");
-        else if (!isDescendant(container->endPoint.get(), &root))
-            add(file, containerPointer + "/endPoint", "must be an entity of the segment");
+        // The container's own rules report the entries that are not nodes of the segment.
+        std::vector<const Node*> nodes;
+        for (const auto& ref : container->nodeList)
+            if (const Node* node = ref.get(); node && isDescendant(&node->entity(), &root))
+                nodes.push_back(node);
         if (nodes.empty()) return std::nullopt;
 
         for (size_t i = 0; i < nodes.size(); ++i) {
@@ -554,33 +461,25 @@ class Checker {
             if (i + 1 < nodes.size() && !Node::isJump(n.animationType)) {
                 float dz = std::fabs(n.entity().position().z - nodes[i + 1]->entity().position().z);
                 if (dz >= minDistance_)
-                    add(file, pointerOf(n.entity(), root, json) + "/position",
-                        name + ": a straight leg to the next node keeps a depth difference of " + format(dz) +
-                            ", so the player never comes within minDistance " + format(minDistance_) +
-                            " of it");
+                    rules.report(n.entity(), "position",
+                                 name + ": a straight leg to the next node keeps a depth difference of " +
+                                     format(dz) + ", so the player never comes within minDistance " +
+                                     format(minDistance_) + " of it");
             }
-            if (n.actionType == Node::ACTION_TYPE::START_SHOOT && !(n.actionTime > 0))
-                add(file, nodeField(n, root, json, "actionTime"),
-                    name + ": the aim sweep needs a positive actionTime");
-            if ((n.animationType == ANIM::JUMP360 || n.animationType == ANIM::ROLL360 ||
-                 n.animationType == ANIM::ROLL360BACKWARD) &&
-                !(n.actionTime > 0))
-                add(file, nodeField(n, root, json, "actionTime"),
-                    name + ": a somersault needs a positive actionTime");
-            if (Node::isJump(n.animationType) && n.jumpTime < 0)
-                add(file, nodeField(n, root, json, "jumpTime"), name + ": a jump cannot take negative time");
             if (role == Role::Start && n.isRepeat)
-                add(file, nodeField(n, root, json, "isRepeat"),
-                    name +
-                        ": a start segment may hold no repeat node, or a boss level would loop back into it");
+                rules.report(n, "isRepeat",
+                             name +
+                                 ": a start segment may hold no repeat node, or a boss level would loop "
+                                 "back into it");
         }
         const Node& last = *nodes.back();
         if (role == Role::End && last.isRepeat)
-            add(file, nodeField(last, root, json, "isRepeat"),
-                "the end segment's last node repeats: a normal level would never end");
+            rules.report(last, "isRepeat",
+                         "the end segment's last node repeats: a normal level would never end");
         if (role == Role::BossArena) {
             if (!last.isRepeat)
-                add(file, nodeField(last, root, json, "isRepeat"),
+                rules.report(
+                    last, "isRepeat",
                     "a boss arena's path must end in repeat nodes, or the level is won without the boss");
             bool marker = false;
             std::function<void(const Entity&)> find = [&](const Entity& e) {
@@ -588,152 +487,13 @@ class Checker {
                 for (const Entity* c : e.children()) find(*c);
             };
             find(root);
-            if (!marker) add(file, "/children", "a boss arena needs a BossSpawnPos marker");
+            if (!marker) rules.report(root, "children", "a boss arena needs a BossSpawnPos marker");
         }
         Seam seam;
         seam.in = nodes.front()->entity().position().z - root.position().z;
         if (container->endPoint) seam.out = container->endPoint->position().z - last.entity().position().z;
         seam.straightOut = !Node::isJump(last.animationType);
         return seam;
-    }
-
-    void checkEnemy(Entity& root, const std::string& file, const Json& json, Role role) {
-        if (root.tag() != "Enemy") add(file, "/tag", "an enemy's root must be tagged \"Enemy\"");
-        auto* anim = root.get<engine::SkeletonAnimation>();
-        if (!anim || !anim->skeletonData) {
-            add(file, "/components", "an enemy needs a SkeletonAnimation with its skeleton");
-        } else {
-            std::vector<std::string> needed = role == Role::Boss ? std::vector<std::string>{"hit", "idle"}
-                                                                 : std::vector<std::string>{"shoot"};
-            for (const std::string& a : needed)
-                if (!anim->skeletonData->findAnimation(a))
-                    add(file, componentPointer(json, "SkeletonAnimation"),
-                        "its skeleton has no animation '" + a + "'");
-        }
-        if (role == Role::Boss) {
-            const Boss* boss = root.get<Boss>();
-            if (!boss)
-                add(file, "/components", "a boss needs a Boss component");
-            else if (!(boss->totalHP > 0))
-                add(file, componentPointer(json, "Boss") + "/totalHP", "a boss needs positive hit points");
-        }
-        if (role == Role::Enemy) {
-            const Enemy1* enemy = root.get<Enemy1>();
-            if (!enemy)
-                add(file, "/components", "an enemy needs an Enemy1 component");
-            else if (!enemy->enemyBulletTemplate)
-                add(file, componentPointer(json, "Enemy1") + "/enemyBulletTemplate",
-                    "an enemy needs a bullet to shoot back with");
-        }
-        for (const char* zone : {"HeadShot", "BodyShot"}) {
-            Entity* z = root.findChild(zone);
-            engine::Collider* c = z ? z->get<engine::Collider>() : nullptr;
-            if (!c || !c->isTrigger)
-                add(file, "/children",
-                    std::string("needs a direct child \"") + zone + "\" with a trigger collider");
-            else if (!z->get<HitZone>())
-                add(file, "/children",
-                    std::string("its child \"") + zone + "\" needs a HeadShotCheck or BodyShotCheck");
-        }
-    }
-
-    /// The wiring the hazards rely on: tags, triggers, and the references between their parts.
-    void checkHazards(Entity& root, const std::string& file, const Json& json) {
-        auto at = [&](const Entity& e, const std::string& type) {
-            std::string p = pointerOf(e, root, json);
-            const Json& entity = p.empty() ? json : json.at(Json::json_pointer(p));
-            return p + componentPointer(entity, type);
-        };
-        auto hasTrigger = [](const Entity& e) {
-            const engine::Collider* c = e.get<engine::Collider>();
-            return c && c->isTrigger;
-        };
-        for (auto* box : root.getAllInChildren<GasBox>(true)) {
-            const Entity& e = box->entity();
-            if (e.tag() != "GasBox" || !hasTrigger(e))
-                add(file, at(e, "GasBox"), "a gas box must be tagged \"GasBox\" and have a trigger collider");
-            if (!box->explosionRange)
-                add(file, at(e, "GasBox") + "/explosionRange", "is not set: the blast harms nothing");
-        }
-        for (auto* lever : root.getAllInChildren<SwitchTrigger>(true))
-            if (!hasTrigger(lever->entity()))
-                add(file, at(lever->entity(), "SwitchTrigger"),
-                    "a switch needs a trigger collider for bullets");
-        for (auto* detector : root.getAllInChildren<SwitchFindItem>(true)) {
-            const Entity& e = detector->entity();
-            if (!hasTrigger(e))
-                add(file, at(e, "SwitchFindItem"), "a switch detector needs a trigger collider");
-            if (!detector->mSwitch || !detector->mSwitch->get<SwitchTrigger>())
-                add(file, at(e, "SwitchFindItem") + "/mSwitch", "must name an entity with a SwitchTrigger");
-        }
-        for (auto* rig : root.getAllInChildren<MetalBall>(true)) {
-            const Entity* ball = rig->mBall.get();
-            if (!ball || ball->parent() != &rig->entity() || ball->tag() != "MetalBall" ||
-                !ball->get<engine::RigidBody>() || !ball->get<engine::Collider>() ||
-                !ball->get<MetalBallCollideCheck>())
-                add(file, at(rig->entity(), "MetalBall") + "/mBall",
-                    "must name a direct child tagged \"MetalBall\" with a RigidBody, a collider and a "
-                    "MetalBallCollideCheck");
-        }
-        for (auto* gun : root.getAllInChildren<ArrowGun>(true)) {
-            if (!gun->arrow || !gun->arrow->get<GunArrowBullet>())
-                add(file, at(gun->entity(), "ArrowGun") + "/arrow",
-                    "must name an entity with a GunArrowBullet");
-            bool body = std::any_of(
-                gun->entity().children().begin(), gun->entity().children().end(),
-                [](const Entity* c) { return c->tag() == "ArrowGun" && c->get<engine::Collider>(); });
-            if (!body)
-                add(file, at(gun->entity(), "ArrowGun"),
-                    "an arrow gun needs a direct child tagged \"ArrowGun\" with a collider for its switch's "
-                    "detector");
-        }
-    }
-
-    void checkSprites(Entity& root, const std::string& file, const Json& json) {
-        for (auto* s : root.getAllInChildren<engine::SpriteRenderer>(true)) {
-            if (knownSprite(s->sprite)) continue;
-            std::string p = pointerOf(s->entity(), root, json);
-            const Json& entity = p.empty() ? json : json.at(Json::json_pointer(p));
-            add(file, p + componentPointer(entity, "SpriteRenderer") + "/sprite",
-                "no sprite '" + s->sprite + "' in the atlas");
-        }
-    }
-
-    // ------------------------------------------------------------ the player
-
-    void checkPlayer(const Json& json, const std::string& pointer) {
-        const PlayerController defaults;
-        auto name = [&](const char* field, const std::string& fallback) {
-            auto it = json.find(field);
-            return it != json.end() && it->is_string() ? it->get<std::string>() : fallback;
-        };
-        std::vector<std::string> animations = {name("idleAnimName", defaults.idleAnimName),
-                                               name("runAnimName", defaults.runAnimName),
-                                               name("jumpAnimName", defaults.jumpAnimName),
-                                               name("jumpLookdownName", defaults.jumpLookdownName),
-                                               name("jump360AnimName", defaults.jump360AnimName),
-                                               name("jump360BackWard", defaults.jump360BackWard),
-                                               name("slideAnimName", defaults.slideAnimName),
-                                               name("reloadAnimName", defaults.reloadAnimName),
-                                               "Shoot"};
-        auto list = json.find("characterSkeletons");
-        if (list == json.end() || !list->is_array() || list->empty()) {
-            add(kSceneFile, pointer + "/characterSkeletons", "needs one skeleton per playable character");
-            return;
-        }
-        for (size_t i = 0; i < list->size(); ++i) {
-            if (!(*list)[i].is_string()) continue;  // reported by the loader
-            std::string path = (*list)[i].get<std::string>();
-            auto data = eng_.resources().load<engine::SkeletonData>(path);
-            if (!data) continue;  // reported by the loader
-            std::string where = pointer + "/characterSkeletons/" + std::to_string(i);
-            for (const char* bone : {"root", "hand2", "Gun", "face"})
-                if (data->findBone(bone) < 0)
-                    add(kSceneFile, where, "skeleton '" + path + "' has no bone '" + bone + "'");
-            for (const std::string& a : animations)
-                if (!data->findAnimation(a))
-                    add(kSceneFile, where, "skeleton '" + path + "' has no animation '" + a + "'");
-        }
     }
 
     engine::Engine& eng_;
