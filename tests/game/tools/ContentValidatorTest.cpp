@@ -35,9 +35,7 @@ TEST(ContentValidatorTest, TheShippedContentIsSound) {
 
 class BrokenContent : public ::testing::Test {
   protected:
-    BrokenContent() {
-        fs::copy(SLOWSHOT_CONTENT_DIR, dir, fs::copy_options::recursive);
-    }
+    BrokenContent() { fs::copy(SLOWSHOT_CONTENT_DIR, dir, fs::copy_options::recursive); }
 
     Json read(const std::string& rel) const { return Json::parse(std::ifstream(dir / rel)); }
     void write(const std::string& rel, const Json& j) const { std::ofstream(dir / rel) << j.dump(1); }
@@ -132,6 +130,63 @@ TEST_F(BrokenContent, EveryProblemIsNamedWithItsPlace) {
     };
     for (const char* fragment : expected)
         EXPECT_NE(all.find(fragment), std::string::npos) << fragment << "\n" << all;
+}
+
+TEST_F(BrokenContent, EachClassReportsWhatItNeedsAtItsOwnPlace) {
+    // Edits the `nth` component of `type` in a file (depth first) and returns its JSON pointer.
+    auto edit = [&](const std::string& rel, const std::string& type, int nth,
+                    const std::function<void(Json & entity, Json & component)>& change) {
+        Json file = read(rel);
+        std::string found;
+        std::function<void(Json&, const std::string&)> visit = [&](Json& e, const std::string& at) {
+            for (size_t c = 0; e.contains("components") && c < e["components"].size(); ++c)
+                if (found.empty() && e["components"][c]["type"] == type && nth-- == 0) {
+                    change(e, e["components"][c]);
+                    found = at + "/components/" + std::to_string(c);
+                }
+            for (size_t i = 0; e.contains("children") && i < e["children"].size(); ++i)
+                visit(e["children"][i], at + "/children/" + std::to_string(i));
+        };
+        if (file.contains("entities"))
+            for (size_t i = 0; i < file["entities"].size(); ++i)
+                visit(file["entities"][i], "/entities/" + std::to_string(i));
+        else
+            visit(file, "");
+        write(rel, file);
+        EXPECT_FALSE(found.empty()) << "no " << type << " in " << rel;
+        return rel + ":" + found;
+    };
+    const std::string yard = "templates/world1/GasYard.json", drop = "templates/world1/BallDrop.json";
+    const std::string scene = "scenes/MainGame.json";
+    // The yard's two gas boxes share a name: each is told by its order.
+    const std::vector<std::string> expected = {
+        edit(yard, "GasBox", 0, [](Json&, Json& c) { c.erase("explosionRange"); }) +
+            "/explosionRange: is not set: the blast harms nothing",
+        edit(yard, "GasBox", 1, [](Json& e, Json&) { e["tag"] = "Crate"; }) +
+            ": a gas box must be tagged \"GasBox\" and have a trigger collider",
+        edit(yard, "SpriteRenderer", 0, [](Json&, Json& c) { c["sprite"] = "nowhere"; }) +
+            "/sprite: no sprite 'nowhere' in the atlas",
+        edit(drop, "SwitchFindItem", 0, [](Json&, Json& c) { c["mSwitch"] = nullptr; }) +
+            "/mSwitch: must name an entity with a SwitchTrigger",
+        edit(drop, "MetalBall", 0, [](Json&, Json& c) { c["mBall"] = nullptr; }) +
+            "/mBall: must name a direct child tagged \"MetalBall\" with a RigidBody, a collider and a "
+            "MetalBallCollideCheck",
+        edit("templates/world1/ArrowRow.json", "ArrowGun", 0, [](Json&, Json& c) { c["arrow"] = nullptr; }) +
+            "/arrow: must name an entity with a GunArrowBullet",
+        edit("templates/enemies/Enemy.json", "Enemy1", 0,
+             [](Json&, Json& c) { c["enemyBulletTemplate"] = nullptr; }) +
+            "/enemyBulletTemplate: an enemy needs a bullet to shoot back with",
+        edit("templates/enemies/Boss.json", "Boss", 0, [](Json&, Json& c) { c["totalHP"] = 0; }) +
+            "/totalHP: a boss needs positive hit points",
+        edit(scene, "SpriteWidget", 0, [](Json&, Json& c) { c["sprite"] = "nowhere"; }) +
+            "/sprite: no sprite 'nowhere' in the atlas",
+        edit(scene, "PlayerController", 0, [](Json&, Json& c) { c["runAnimName"] = "sprint"; }) +
+            "/characterSkeletons/0: skeleton 'skeletons/player0' has no animation 'sprint'",
+    };
+    std::string all =
+        describe(game::ContentValidator::validate({dir.string(), SLOWSHOT_GENERATED_CONTENT_DIR}));
+    for (const std::string& line : expected)
+        EXPECT_NE(all.find(line + "\n"), std::string::npos) << line << "\n" << all;
 }
 
 namespace {
