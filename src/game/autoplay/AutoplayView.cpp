@@ -40,7 +40,7 @@ bool shows(const engine::Ref<Entity>& e) { return e && e->activeInHierarchy(); }
 }  // namespace
 
 std::optional<AutoplayWallHit> AutoplayView::Walls::firstAlong(Vec2 origin, Vec2 direction,
-                                                                float length) const {
+                                                               float length) const {
     auto hit = physics->raycast(origin, direction, length, solid);
     if (!hit) return std::nullopt;
     return AutoplayWallHit{hit->distance, hit->entity().tag() == "ReflectObjects"};

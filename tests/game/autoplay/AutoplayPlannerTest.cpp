@@ -11,20 +11,22 @@
 
 namespace {
 
+using engine::Vec2;
 using game::AutoplayBox;
 using game::AutoplayDecision;
 using game::AutoplayPanel;
 using game::AutoplayPlanner;
 using game::AutoplayScreen;
 using game::AutoplayTargetId;
-using engine::Vec2;
 using Action = AutoplayDecision::Action;
 
 AutoplayBox around(Vec2 centre, Vec2 size) { return {centre - size * 0.5f, centre + size * 0.5f}; }
 
-// An enemy standing at x on the ground line y = 0: its body box and its two hit zones, as the content has them.
+// An enemy at x on the ground line y = 0: its body box and its two hit zones, as the content has them.
 game::AutoplayEnemy enemy(AutoplayTargetId id, float x, bool standing = true) {
-    return {id, standing, around({x, 0.9f}, {0.8f, 1.8f}),
+    return {id,
+            standing,
+            around({x, 0.9f}, {0.8f, 1.8f}),
             {around({x, 1.55f}, {0.6f, 0.6f}), around({x, 0.85f}, {0.6f, 0.6f})}};
 }
 
@@ -53,7 +55,8 @@ struct Boxes final : game::AutoplayWalls {
                 t0 = std::max(t0, u);
                 t1 = std::min(t1, v);
             }
-            if (!inside && t0 <= t1 && (!best || t0 < best->distance)) best = game::AutoplayWallHit{t0, s.mirror};
+            if (!inside && t0 <= t1 && (!best || t0 < best->distance))
+                best = game::AutoplayWallHit{t0, s.mirror};
         }
         return best;
     }
@@ -72,7 +75,8 @@ TEST(AutoplayPlanner, WhatTheShotMeetsFirst) {
         AutoplayTargetId expected;
     };
     auto with = [](std::vector<game::AutoplayEnemy> enemies, const game::AutoplayWalls* walls = nullptr,
-                   std::vector<game::AutoplayGasBox> gas = {}, std::vector<game::AutoplaySwitch> levers = {}) {
+                   std::vector<game::AutoplayGasBox> gas = {},
+                   std::vector<game::AutoplaySwitch> levers = {}) {
         AutoplayScreen s;
         s.enemies = std::move(enemies);
         s.gasBoxes = std::move(gas);
@@ -85,8 +89,10 @@ TEST(AutoplayPlanner, WhatTheShotMeetsFirst) {
     const Case cases[] = {
         {"level at head height: the nearer one", with({enemy(1, 3), enemy(2, 6)}), atHeadHeight, 1},
         {"over both heads", with({enemy(1, 3), enemy(2, 6)}), {{0, 4}, {12, 4}}, 0},
-        {"a bounce: path order, not distance from the gun", with({enemy(1, 3), enemy(2, 6)}),
-         {{0, 4}, {8, 4}, {5, 0.5f}}, 2},
+        {"a bounce: path order, not distance from the gun",
+         with({enemy(1, 3), enemy(2, 6)}),
+         {{0, 4}, {8, 4}, {5, 0.5f}},
+         2},
         {"a fallen enemy is passed by", with({enemy(1, 3, false), enemy(2, 6)}), atHeadHeight, 2},
         {"a crate before the zone ends the shot", with({enemy(1, 6)}, &crate), atHeadHeight, 0},
         {"a mirror before the zone does not", with({enemy(1, 6)}, &mirror), atHeadHeight, 1},
@@ -95,14 +101,19 @@ TEST(AutoplayPlanner, WhatTheShotMeetsFirst) {
         {"ground well below the line lets it pass", with({enemy(1, 6)}, &groundFarBelow), atHeadHeight, 1},
         {"a line grazing a zone's edge is no hit", with({enemy(1, 6)}), {{0, 1.84f}, {12, 1.84f}}, 0},
         {"a gas box beside a standing enemy", with({enemy(1, 5)}, nullptr, {gas}), {{0, 1.6f}, {4, 1.6f}}, 9},
-        {"a gas box with the enemy far beyond the blast", with({enemy(1, 20)}, nullptr, {gas}),
-         {{0, 1.6f}, {4, 1.6f}}, 0},
-        {"a gas box beside a fallen enemy", with({enemy(1, 5, false)}, nullptr, {gas}),
-         {{0, 1.6f}, {4, 1.6f}}, 0},
+        {"a gas box with the enemy far beyond the blast",
+         with({enemy(1, 20)}, nullptr, {gas}),
+         {{0, 1.6f}, {4, 1.6f}},
+         0},
+        {"a gas box beside a fallen enemy",
+         with({enemy(1, 5, false)}, nullptr, {gas}),
+         {{0, 1.6f}, {4, 1.6f}},
+         0},
         {"an unused switch", with({}, nullptr, {}, {lever}), {{0, 2}, {12, 2}}, 7},
         {"a used switch", with({}, nullptr, {}, {{7, true, lever.shapes}}), {{0, 2}, {12, 2}}, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(AutoplayPlanner::firstTarget(c.screen, c.path), c.expected) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(AutoplayPlanner::firstTarget(c.screen, c.path), c.expected) << c.what;
 }
 
 TEST(AutoplayPlanner, TheBulletLeavesFromTheMuzzleParallelToTheSight) {
