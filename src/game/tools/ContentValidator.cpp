@@ -413,8 +413,8 @@ class Checker {
         Entity* scratch = eng_.createEntity("validation");
         if (Entity* e = eng_.instantiate(tpl, {0, 0, 0}, 0, scratch)) {
             std::optional<Json> json = readJson(file);
-            const Json empty = Json::object();
-            engine::RuleContext rules(eng_, file, json ? *json : empty, {e});
+            if (!json) json = Json::object();
+            engine::RuleContext rules(eng_, file, *json, {e});
             if (role == Role::Enemy)
                 requireClass(*e, "Enemy1", "an enemy needs an Enemy1 component", rules);
             else if (role == Role::Boss)
