@@ -47,7 +47,7 @@ void Autoplayer::tap(engine::Engine& engine, engine::Input& input) {
     if (ui) ui->screenSize(w, h);
     // Any spot the UI leaves to the game: the middle of the screen, or higher up, or lower down.
     for (float fy : {0.5f, 0.3f, 0.7f}) {
-        Vec2 spot{w * 0.5f, h * fy};
+        Vec2 spot{static_cast<float>(w) * 0.5f, static_cast<float>(h) * fy};
         if (ui && ui->hitTest(spot)) continue;
         input.injectPress(spot);
         releasePending_ = true;

@@ -103,7 +103,7 @@ TEST_F(Hazards, TwoBulletsAFewFramesApartExplodeTheBoxOnceAFuseAfterTheFirst) {
     frames(3);  // 0.05 s
     gas.blow();
     double blown = 0;
-    for (int i = 0; i < 20 && !blown; ++i) {
+    for (int i = 0; i < 20 && blown == 0; ++i) {
         frames(1);
         if (!box) blown = world->time().time;
     }

@@ -171,7 +171,8 @@ TEST_F(RunScreens, PauseStopsTheStretchAndResumeRestoresItsSlowMotion) {
     EXPECT_TRUE(shown(gc.panelPause));
     // Ten seconds of taps beside the dialog, where a shot would be fired: nothing fires, nobody shoots.
     for (int i = 0; i < 300; ++i)
-        tapAt({static_cast<float>(i % 2 ? 120 + (i * 37) % 200 : 960 + (i * 37) % 200), 200.0f + (i % 5) * 80});
+        tapAt({static_cast<float>(i % 2 ? 120 + (i * 37) % 200 : 960 + (i * 37) % 200),
+               static_cast<float>(200 + (i % 5) * 80)});
     EXPECT_EQ(gc.bulletLeft, bullets);
     EXPECT_FALSE(gc.hasOutcome());
     EXPECT_EQ(player().entity().position(), playerAt);
