@@ -1,11 +1,17 @@
 # engine_module(name [DEPS module...] [LIBS target...] [PRIVATE_LIBS target...])
 # Builds src/engine/<name>/*.cpp into slowshot_engine_<name>. A module sees the headers of the modules
 # it names in DEPS and nothing else of the engine.
-set(SLOWSHOT_ENGINE_MODULES "" CACHE INTERNAL "")
-function(engine_module name)
+#
+# game_module(name [DEPS floor...])
+# Builds src/game/<name>/*.cpp into slowshot_game_<name>, a floor of the game layer on the whole engine. A
+# floor may include the floors it names in DEPS (and what they name).
+#
+# scripts/check-includes holds every #include of src/ to these DEPS and fails on one that runs the wrong
+# way.
+function(slowshot_module layer name)
   cmake_parse_arguments(M "" "" "DEPS;LIBS;PRIVATE_LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/engine/${name}/*.cpp)
-  set(target slowshot_engine_${name})
+  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${layer}/${name}/*.cpp)
+  set(target slowshot_${layer}_${name})
   if(sources)
     add_library(${target} STATIC ${sources})
     set(scope PUBLIC)
@@ -15,7 +21,7 @@ function(engine_module name)
   endif()
   target_include_directories(${target} ${scope} ${PROJECT_SOURCE_DIR}/src)
   foreach(dep IN LISTS M_DEPS)
-    target_link_libraries(${target} ${scope} slowshot_engine_${dep})
+    target_link_libraries(${target} ${scope} slowshot_${layer}_${dep})
   endforeach()
   if(M_LIBS)
     target_link_libraries(${target} ${scope} ${M_LIBS})
@@ -23,31 +29,16 @@ function(engine_module name)
   if(M_PRIVATE_LIBS AND sources)
     target_link_libraries(${target} PRIVATE ${M_PRIVATE_LIBS})
   endif()
-  set(SLOWSHOT_ENGINE_MODULES ${SLOWSHOT_ENGINE_MODULES} ${target} CACHE INTERNAL "")
 endfunction()
 
-# game_module(name [DEPS module...])
-# Builds src/game/<name>/*.cpp into slowshot_game_<name>, a floor of the game layer on the whole engine. A
-# floor may include the floors it names in DEPS (and what they name); scripts/check-includes holds every
-# #include of src/ to these lists and to engine_module's, and fails on one that runs the wrong way.
-set(SLOWSHOT_GAME_MODULES "" CACHE INTERNAL "")
+set(SLOWSHOT_ENGINE_MODULES "" CACHE INTERNAL "")
+function(engine_module name)
+  slowshot_module(engine ${name} ${ARGN})
+  set(SLOWSHOT_ENGINE_MODULES ${SLOWSHOT_ENGINE_MODULES} slowshot_engine_${name} CACHE INTERNAL "")
+endfunction()
+
 function(game_module name)
-  cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/game/${name}/*.cpp)
-  set(target slowshot_game_${name})
-  if(sources)
-    add_library(${target} STATIC ${sources})
-    set(scope PUBLIC)
-  else()
-    add_library(${target} INTERFACE)
-    set(scope INTERFACE)
-  endif()
-  target_include_directories(${target} ${scope} ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${target} ${scope} slowshot_engine)
-  foreach(dep IN LISTS M_DEPS)
-    target_link_libraries(${target} ${scope} slowshot_game_${dep})
-  endforeach()
-  set(SLOWSHOT_GAME_MODULES ${SLOWSHOT_GAME_MODULES} ${target} CACHE INTERNAL "")
+  slowshot_module(game ${name} LIBS slowshot_engine ${ARGN})
 endfunction()
 
 # One test executable per folder of tests/: tests/engine/core/*.cpp -> test_engine_core, linked with

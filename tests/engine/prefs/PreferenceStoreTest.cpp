@@ -13,6 +13,7 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/prefs/Prefs.h"
 #include "support/FaultVfs.h"
+#include "support/IntegrityCheck.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -20,6 +21,7 @@ using engine::LogCapture;
 using engine::PreferenceEntry;
 using engine::PreferenceStore;
 using engine::PreferenceValue;
+using support::integrityCheck;
 
 namespace {
 
@@ -51,20 +53,6 @@ class PreferenceStoreFile : public ::testing::Test {
     std::string dir = temp.path(), path = dir + "/prefs.db";
 };
 
-std::string integrityCheck(const std::string& file) {
-    sqlite3* db = nullptr;
-    std::string result = "cannot open";
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr);
-        result = sqlite3_step(stmt) == SQLITE_ROW
-                     ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))
-                     : sqlite3_errmsg(db);
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return result;
-}
 
 // Waits up to ten seconds for `done`: the store's thread retries at its own pace.
 bool eventually(const std::function<bool()>& done) {

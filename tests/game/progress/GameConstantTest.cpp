@@ -14,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/prefs/Prefs.h"
 #include "game/progress/GameConstant.h"
+#include "support/IntegrityCheck.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -21,6 +22,7 @@ using engine::PreferenceStore;
 using engine::PreferenceValue;
 using engine::Prefs;
 using game::GameConstant;
+using support::integrityCheck;
 
 namespace {
 
@@ -246,22 +248,6 @@ struct Progress {
     }
 }
 
-std::string integrityCheck(const std::string& path) {
-    sqlite3* db = nullptr;
-    std::string result = "cannot open";
-    // Read-write like the game: after a kill the write-ahead log may need replaying, which a read-only
-    // connection cannot do ("attempt to write a readonly database").
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr);
-        result = sqlite3_step(stmt) == SQLITE_ROW
-                     ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))
-                     : sqlite3_errmsg(db);
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return result;
-}
 
 }  // namespace
 

@@ -12,29 +12,17 @@
 #include "ScreensFixture.h"
 #include "game/screens/GachaConfirmDialog.h"
 #include "support/FaultVfs.h"
+#include "support/IntegrityCheck.h"
 
 using engine::PreferenceEntry;
 using engine::PreferenceStore;
 using fixture::ScreensFixture;
 using game::GameConstant;
+using support::integrityCheck;
 using support::FaultVfs;
 
 namespace {
 
-std::string integrityCheck(const std::string& file) {
-    sqlite3* db = nullptr;
-    std::string result = "cannot open";
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr);
-        result = sqlite3_step(stmt) == SQLITE_ROW
-                     ? reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))
-                     : sqlite3_errmsg(db);
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return result;
-}
 
 std::string describe(const std::vector<PreferenceEntry>& entries) {
     std::string out;
