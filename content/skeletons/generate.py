@@ -1,15 +1,21 @@
 #!/usr/bin/env python3
 """Writes the skeleton files of this folder: the ten playable characters (player0..player9), the enemy
 and the boss. Bones are placed here in skeleton space (metres, y up, the character facing +x) and written
-with the local setup values the format wants; run it again after changing anything below.
+with the local setup values the format wants; run it again after changing anything below (scripts/
+generate-content runs every generator); do not edit its output by hand.
 
-    python3 content/skeletons/generate.py
+    python3 content/skeletons/generate.py [--out DIR]
+
+DIR is the content folder to write into (this one's parent by default).
 """
+import argparse
 import json
 import math
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# Where the files go: skeletons/ of the content folder given on the command line.
+OUT = HERE
 
 
 def rot(dx, dy, deg):
@@ -90,7 +96,8 @@ class Skeleton:
 
     def write(self, path, about):
         data = {"_about": about, "bones": self.bones, "slots": self.slots, "ik": self.ik, "animations": self.animations}
-        with open(os.path.join(HERE, path), "w") as f:
+        os.makedirs(OUT, exist_ok=True)
+        with open(os.path.join(OUT, path), "w") as f:
             json.dump(data, f, indent=1)
             f.write("\n")
 
@@ -347,6 +354,9 @@ def boss():
 
 
 if __name__ == "__main__":
+    parser = argparse.ArgumentParser(description="Writes the characters', the enemy's and the boss's skeletons.")
+    parser.add_argument("--out", default=os.path.join(HERE, ".."), help="the content folder to write into")
+    OUT = os.path.join(parser.parse_args().out, "skeletons")
     players()
     enemy()
     boss()

@@ -1,18 +1,20 @@
 #!/usr/bin/env python3
 """Writes the game's screens: the home menu with its world-map strip, the gameplay UI's pause button, boss
 bar and ammunition strip, the pause, win, lose and settings panels, the character and gacha panels with their
-dialogs (all inside the "UI" canvas of ../scenes/MainGame.json), and the character cell template
-ui/CharacterCell.json.
+dialogs and the toast, as the "UI" canvas that the scene includes (scenes/MainGame/Screens.json); the scene
+controller's fields that name them (scenes/MainGame/ScreenLinks.json, included into its component); and the
+character cell template ui/CharacterCell.json. Each file is written whole.
 
-Only the entities this script makes are replaced, matched by id; whatever else the canvas holds (the toast)
-stays as it is. Of the scene controller it sets only the fields of the screens. Run it again after changing it: python3 content/ui/generate.py
+    python3 content/ui/generate.py [--out DIR]
+
+DIR is the content folder to write into (this one's parent by default). Change the generator and run it
+again (scripts/generate-content runs every generator); do not edit its output by hand.
 """
+import argparse
 import json
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SCENE = os.path.join(HERE, "..", "scenes", "MainGame.json")
-CELL = os.path.join(HERE, "CharacterCell.json")
 
 # The playable characters: a name that fits the look of each skeleton and a price that rises with the
 # order in which the panel lists them. Character 0 is owned from the start.
@@ -439,53 +441,45 @@ def gacha_panel():
 
 # ---------------------------------------------------------------- the scene
 
-def replace_or_insert(children, entity, before_id=None):
-    for i, c in enumerate(children):
-        if c.get("id") == entity["id"]:
-            children[i] = entity
-            return
-    index = next((i for i, c in enumerate(children) if before_id and c.get("id") == before_id), len(children))
-    children.insert(index, entity)
+def toast():
+    """The short message over everything ("No ad available"): it pops in and out by its own animation."""
+    return node("Toast", [sprite("panelDark", (620, 84), anchor=(0.5, 0)),
+                          {"type": "UIScaleAnimation", "dialogEntity": "toast"},
+                          {"type": "ToastMessage", "msg": "toastText"}],
+                [node("ToastText", [label("", (580, 60), 30)], id="toastText")],
+                position=(0, 260), id="toast", active=False)
+
+
+def write(out, path, data):
+    full = os.path.join(out, path)
+    os.makedirs(os.path.dirname(full), exist_ok=True)
+    with open(full, "w") as f:
+        json.dump(data, f, indent=1)
+        f.write("\n")
 
 
 def main():
-    with open(SCENE) as f:
-        scene = json.load(f)
-    canvas = next(e for e in scene["entities"] if e.get("name") == "UI")
-    children = canvas.setdefault("children", [])
+    parser = argparse.ArgumentParser(description="Writes the game's screens.")
+    parser.add_argument("--out", default=os.path.join(HERE, ".."), help="the content folder to write into")
+    out = parser.parse_args().out
 
     home, level_ids = menu()
-    replace_or_insert(children, home, "toast")
-
-    gameplay = next((c for c in children if c.get("id") == "gameplayUI"), None)
-    if gameplay is None:
-        gameplay = node("GameplayUI", id="gameplayUI", active=False)
-        replace_or_insert(children, gameplay, "toast")
-    mine = gameplay_children()
-    kept = [c for c in gameplay.get("children", []) if c.get("id") not in {m["id"] for m in mine}]
-    gameplay["children"] = mine + kept
-
-    for panel in (win_panel(), lose_panel(), character_panel(), gacha_panel(), settings_panel()):
-        replace_or_insert(children, panel, "toast")
-    # Under the settings dialog, which opens over it.
-    replace_or_insert(children, pause_panel(), "panelSetting")
-
-    controller = next(c for c in scene["entities"][0]["components"] if c["type"] == "GameController")
-    controller.update({
+    gameplay = node("GameplayUI", children=gameplay_children(), id="gameplayUI", active=False)
+    # In drawing order: the settings dialog opens over the pause dialog, the toast over everything.
+    canvas = node("UI", [{"type": "UICanvas"}],
+                  [home, gameplay, win_panel(), lose_panel(), character_panel(), gacha_panel(), pause_panel(),
+                   settings_panel(), toast()])
+    links = {
         "menuUI": "menuUI", "gameplayUI": "gameplayUI", "dialogWinGame": "dialogWin",
         "dialogLoseGame": "dialogLose", "lblMoney": "lblMoney", "lblCurrentLevel": "lblLevel",
         "currentMapIcon": "mapIcon", "nextMapIcon": "nextMapIcon", "toastMessage": "toast",
         "panelSetting": "panelSetting", "panelCharacter": "panelCharacter", "panelGacha": "panelGacha",
         "levelUIList": level_ids, "btPause": "btPause", "bossHPBar": "bossHPBar", "panelPause": "panelPause",
         "groupBulletUI": "bulletStrip", "bulletUIGrid": "bulletGrid",
-    })
-
-    with open(SCENE, "w") as f:
-        json.dump(scene, f, indent=1)
-        f.write("\n")
-    with open(CELL, "w") as f:
-        json.dump(character_cell(), f, indent=1)
-        f.write("\n")
+    }
+    write(out, "scenes/MainGame/Screens.json", canvas)
+    write(out, "scenes/MainGame/ScreenLinks.json", links)
+    write(out, "ui/CharacterCell.json", character_cell())
 
 
 if __name__ == "__main__":

@@ -140,23 +140,12 @@ TEST(PlayThrough, ALossIsRetriedOnTheSameLevel) {
     TempDir data;
     std::string content = data / "content";
     std::filesystem::copy(SLOWSHOT_CONTENT_DIR, content, std::filesystem::copy_options::recursive);
-    std::string scenePath = content + "/scenes/MainGame.json";
-    Json scene = Json::parse(readFile(scenePath));
-    bool patched = false;
-    std::function<void(Json&)> emptyMagazine = [&](Json& j) {
-        if (j.is_object()) {
-            if (j.value("type", "") == "GameController" && j.contains("totalBullet")) {
-                j["totalBullet"] = 0;
-                patched = true;
-            }
-            for (auto& [key, value] : j.items()) emptyMagazine(value);
-        } else if (j.is_array()) {
-            for (Json& value : j) emptyMagazine(value);
-        }
-    };
-    emptyMagazine(scene);
-    ASSERT_TRUE(patched) << "no GameController with totalBullet in the scene";
-    std::ofstream(scenePath) << scene.dump(1);
+    // The magazine size is the scene controller's, in the part of the scene that the level generator writes.
+    std::string coursePath = content + "/scenes/MainGame/Course.json";
+    Json course = Json::parse(readFile(coursePath));
+    ASSERT_TRUE(course.contains("totalBullet")) << "no magazine size in " << coursePath;
+    course["totalBullet"] = 0;
+    std::ofstream(coursePath) << course.dump(1);
 
     Json report = autoplay(data, 2, "3", {"--content", content, "--level", "4"});
     ASSERT_TRUE(report.is_array());

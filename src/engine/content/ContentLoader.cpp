@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/content/ContentRules.h"
+#include "engine/content/Includes.h"
 #include "engine/content/JsonText.h"
 #include "engine/content/TypeBuilder.h"
 #include "engine/core/Engine.h"
@@ -312,18 +313,14 @@ void installContentLoading(Engine& engine) {
 
 namespace {
 
-/// Reads "scenes/<name>.json" and builds its root entities, which `built` gets in file order: all that could
-/// be built, even when the file has problems (appended to `errors`). Returns the file's JSON, or nothing when
-/// it cannot be read or parsed. The caller holds activation around it.
+/// Reads "scenes/<name>.json" with its parts (Includes.h) and builds its root entities, which `built` gets in
+/// file order: all that could be built, even when the file has problems (appended to `errors`; `origins` tells
+/// which part holds what). Returns the scene's JSON, or nothing when it cannot be read or parsed. The caller
+/// holds activation around it.
 std::optional<Json> buildScene(Engine& engine, const std::string& name, std::vector<Entity*>& built,
-                               std::vector<ContentError>& errors) {
+                               std::vector<ContentError>& errors, IncludeOrigins& origins) {
     const std::string path = "scenes/" + name + ".json";
-    auto full = engine.resources().resolve("scenes/" + name, {".json"});
-    if (!full) {
-        errors.push_back({path, "", "no such scene"});
-        return std::nullopt;
-    }
-    auto json = parseFile(engine.resources(), *full, errors, path);
+    auto json = readScene(engine.resources(), name, errors, origins);
     if (!json) return std::nullopt;
 
     LoadContext ctx(engine, path);
@@ -359,8 +356,10 @@ void runRules(Engine& engine, const std::string& file, const Json& json, std::ve
 std::vector<ContentError> loadSceneFile(Engine& engine, const std::string& name) {
     std::vector<ContentError> errors;
     std::vector<Entity*> built;
+    IncludeOrigins origins;
     engine.holdActivation();
-    buildScene(engine, name, built, errors);
+    buildScene(engine, name, built, errors, origins);
+    for (ContentError& e : errors) origins.relocate(e, "scenes/" + name + ".json");
     if (!errors.empty())
         for (Entity* e : built) engine.destroy(e);
     engine.releaseActivation();
@@ -371,8 +370,10 @@ std::vector<ContentError> checkSceneFile(Engine& engine, const std::string& name
     std::vector<ContentError> errors;
     std::vector<Entity*> built;
     engine.holdActivation();
-    if (auto json = buildScene(engine, name, built, errors))
+    IncludeOrigins origins;
+    if (auto json = buildScene(engine, name, built, errors, origins))
         runRules(engine, "scenes/" + name + ".json", *json, {built.begin(), built.end()}, errors);
+    for (ContentError& e : errors) origins.relocate(e, "scenes/" + name + ".json");
     for (Entity* e : built) engine.destroy(e);
     engine.releaseActivation();
     return errors;

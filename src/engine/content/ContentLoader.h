@@ -5,9 +5,10 @@
 // ([sx, sy] or one number), "components" (objects with "type", optional "enabled" and the class's fields)
 // and "children". Instead of components, "template": "path" places a copy of that template here; its
 // name, tag, id, active, layer and transform may be overridden and children added. Keys starting with
-// "_" are comments. A scene file is {"entities": [entity, ...]} at "scenes/<Name>.json"; a template file is
-// one entity at "<path>.json". A file with any error builds nothing: no entity of it survives and no hook
-// of it runs; every problem is logged with file, JSON pointer and what was expected.
+// "_" are comments. A scene file is {"entities": [entity, ...]} at "scenes/<Name>.json"; any object in it may
+// take keys from part files with "include" (Includes.h). A template file is one entity at "<path>.json". A
+// file with any error builds nothing: no entity of it survives and no hook of it runs; every problem is
+// logged with file, JSON pointer and what was expected.
 //
 // Limits, so that no file can crash or hang a load: JSON nested at most kMaxJsonDepth deep (JsonText.h),
 // entities nested at most kMaxEntityDepth deep counting those of included templates, no template that

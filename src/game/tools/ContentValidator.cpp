@@ -13,6 +13,7 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/content/ContentLoader.h"
 #include "engine/content/ContentRules.h"
+#include "engine/content/Includes.h"
 #include "engine/content/JsonText.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/PhysicsSettings.h"
@@ -166,8 +167,10 @@ class Checker {
             engine::SkeletonData::parse(text, rel + ".json", errors);
             append(errors);
         }
+        // A scene's parts (scenes/<Name>/...) are checked with the scene that includes them.
         for (const std::string& rel : filesUnder("scenes"))
-            append(engine::checkSceneFile(eng_, fs::path(rel).filename().string()));
+            if (fs::path(rel).parent_path() == "scenes")
+                append(engine::checkSceneFile(eng_, fs::path(rel).filename().string()));
         if (!fs::exists(fs::path(dir_) / kSceneFile)) add(kSceneFile, "", "the scene MainGame is missing");
     }
 
@@ -267,7 +270,16 @@ class Checker {
     }
 
     void checkScene() {
-        auto scene = readJson(kSceneFile);
+        // The scene with its parts, as the loader reads it; each problem goes to the part that holds it.
+        std::vector<ContentError> reportedByTheLoader;
+        engine::IncludeOrigins origins;
+        auto scene = engine::readScene(eng_.resources(), "MainGame", reportedByTheLoader, origins);
+        size_t first = problems_.size();
+        checkSceneJson(scene);
+        for (size_t i = first; i < problems_.size(); ++i) origins.relocate(problems_[i], kSceneFile);
+    }
+
+    void checkSceneJson(const std::optional<Json>& scene) {
         if (!scene || !scene->contains("entities") || !(*scene)["entities"].is_array())
             return;  // reported by the loader
         bool mapObjects = false, lazer = false;

@@ -178,7 +178,8 @@ TEST_F(BrokenContent, EachClassReportsWhatItNeedsAtItsOwnPlace) {
             "/enemyBulletTemplate: an enemy needs a bullet to shoot back with",
         edit("templates/enemies/Boss.json", "Boss", 0, [](Json&, Json& c) { c["totalHP"] = 0; }) +
             "/totalHP: a boss needs positive hit points",
-        edit(scene, "SpriteWidget", 0, [](Json&, Json& c) { c["sprite"] = "nowhere"; }) +
+        // The screens are a part the scene includes: the problem is reported in the part.
+        edit("scenes/MainGame/Screens.json", "SpriteWidget", 0, [](Json&, Json& c) { c["sprite"] = "nowhere"; }) +
             "/sprite: no sprite 'nowhere' in the atlas",
         edit(scene, "PlayerController", 0, [](Json&, Json& c) { c["runAnimName"] = "sprint"; }) +
             "/characterSkeletons/0: skeleton 'skeletons/player0' has no animation 'sprint'",
