@@ -1,44 +1,37 @@
 #!/usr/bin/env python3
 """Writes the level templates of this folder: for each of the ten worlds a start segment, an end segment,
-six middle segments, two boss arenas and two backdrops, plus the enemy and boss placeholders; then puts
-the lists and the magazine size into the scene controller of ../scenes/MainGame.json (only those fields
-are touched).
+nine middle segments, two boss arenas and two backdrops, plus the enemy, boss, bullet, hazard, effect and
+ammunition-icon templates; and the scene controller's lists of them with the magazine size, as the part of
+its component that the scene includes (../scenes/MainGame/Course.json). Each file is written whole.
 
-    python3 content/templates/generate.py
+    python3 content/templates/generate.py --sweeptune TOOL [--out DIR] [--jobs N]
 
-Segment rules the game relies on: the root is tagged NodeContainer and lists its nodes in visiting order;
-its origin is the ground at the seam with the previous segment and its end point the ground at the seam
-with the next; the first node sits 0.6 after the origin and the last 0.6 before the end point, both on a
-RUN leg, so segments chain in any order. Everything lies at depth 0. Boss arenas end in repeat nodes.
+DIR is the content folder to write into (this one's parent by default). Change the generator and run it
+again (scripts/generate-content runs every generator); do not edit its output by hand.
 
-Every shooting stretch (START_SHOOT to the next NONE or END_SHOOT) is simulated here with the player's
-speed and aim pivot, and its aim sweep is chosen so that the sweeping aim crosses every enemy of the
-stretch once, with the crossings about a shot delay (0.5 s) apart: a careful player can hit them all.
+This script only lays the segments out. Segment rules the game relies on: the root is tagged NodeContainer
+and lists its nodes in visiting order; its origin is the ground at the seam with the previous segment and
+its end point the ground at the seam with the next; the first node sits 0.6 after the origin and the last
+0.6 before the end point, both on a RUN leg, so segments chain in any order. Everything lies at depth 0.
+Boss arenas end in repeat nodes.
+
+The aim sweep of every shooting stretch (START_SHOOT to where the aiming ends) is chosen by TOOL, the C++
+sweeptune, which plays the laid-out segments in the real game with its built-in player; its actionTime is
+the stretch's length as the game runs it. So the rules of play live in the game alone.
 """
+import argparse
 import json
 import math
 import os
 import random
-from multiprocessing import Pool
-
-import phase_model
+import subprocess
+import sys
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SCENE = os.path.join(HERE, "..", "scenes", "MainGame.json")
 
-# Values of the scene that the simulation needs (MainGame.json: PlayerController and its AimRotation).
-PLAYER_SPEED = 4.5
-AIM_PIVOT = (0.3, 1.3)
-# Where a shot aims at an enemy: the middle of its body zone above its feet, for a boss scaled 1.5.
-ENEMY_AIM_HEIGHT = 1.0
-BOSS_AIM_HEIGHT = 1.5
 # Arrow speed, world units per game second: an arrow lives 0.5 s, so it reaches 12 units, past any row.
 ARROW_SPEED = 24.0
-# Crossings closer than one shot delay still leave time: an enemy's body spans a few degrees, so the aim
-# rests on it for a while around the moment of crossing.
-CROSSING_SPACING = 0.42
-# A crossing farther than this from the pivot is hard to see coming (the drawn aim line is 12 long).
-MAX_SHOT_DISTANCE = 11.0
 
 WORLDS = [
     # name, ground tint, backdrop layers (shape, colour, parallax, baseline, amplitude, wavelength)
@@ -70,7 +63,7 @@ def r(v):
 
 
 class Segment:
-    """One segment template being built: ground, props, nodes, markers and shooting stretches."""
+    """One segment template being built: ground, props, hazards, nodes and markers."""
 
     def __init__(self, name, tint):
         self.name = name
@@ -79,13 +72,9 @@ class Segment:
         self.nodes = []  # dicts: id, x, y, anim, action, fields
         self.enemies = []  # (x, y, facesRight, isBoss)
         self.end_point = None
-        self.aims = []  # (x, y) of switches and gas boxes the aim sweep must cross
-        self.victims = set()  # (x, y) of enemies a hazard kills: the sweep aims at the hazard instead
-        # What the stretch model plays against (phase_model.Course).
-        self.solids = []
-        self.mirrors = []
-        self.gas_boxes = []
-        self.levers = []
+        self.victims = set()  # (x, y) of enemies a hazard kills: the player shoots the hazard instead
+        self.gas_boxes = []  # (x, y) of each box's foot
+        self.levers = []  # (x, y) of each switch's lever
 
     # ---- geometry (positions are of the segment's local space, y the top surface) ----
     def _block(self, name, cx, cy, w, h, rotation=0.0, sprite="platform", order=0, solid=True, color=None):
@@ -96,7 +85,6 @@ class Segment:
             e["rotation"] = r(rotation)
         if solid:
             e["components"].append({"type": "BoxCollider", "size": [r(w), r(h)]})
-            self.solids.append(phase_model.Box(cx, cy, w / 2, h / 2, math.radians(rotation)))
         self.children.append(e)
 
     def ground(self, x0, x1, top, depth=7.0):
@@ -134,7 +122,6 @@ class Segment:
                   "color": "#ffffff", "sortingOrder": 3},
                  {"type": "BoxCollider", "size": [r(math.hypot(x1 - x0, y1 - y0)), thick]}]}
         self.children.append(e)
-        self.mirrors.append(phase_model.Box((x0 + x1) / 2, (y0 + y1) / 2, math.hypot(x1 - x0, y1 - y0) / 2, thick / 2, a))
 
     def lift(self, x, y0, y1):
         """A lift shaft: two rails and the car at the top, where the ride ends."""
@@ -160,10 +147,9 @@ class Segment:
                                   {"type": "GasBox", "explosionRange": "templates/hazards/Blast",
                                    "effectExplosion": "templates/effects/Explosion"}]})
 
-    def lever(self, x, y, item, ground, effect):
-        """A switch on a post standing on `ground`, its lever at (x, y); returns the lever's id. `effect` is
-        what it sets off, for the stretch model."""
-        self.levers.append((x, y, effect))
+    def lever(self, x, y, item, ground):
+        """A switch on a post standing on `ground`, its lever at (x, y); returns the lever's id."""
+        self.levers.append((x, y))
         k = len(self.children)
         lever_id = "lever%d" % k
         self._block("SwitchPost", x, (ground + y) / 2, 0.14, y - ground, sprite="white", order=1, solid=False,
@@ -176,7 +162,6 @@ class Segment:
                 "children": [{"name": "Handle", "position": [0, 0.35], "components": [
                     {"type": "SpriteRenderer", "sprite": "lever", "size": [0.16, 0.7], "color": "#ffffff",
                      "sortingOrder": 2}]}]}]})
-        self.aims.append((x, y + 0.35))
         return lever_id
 
     def detector(self, x, y, w, h, lever_id):
@@ -201,7 +186,7 @@ class Segment:
                                        {"type": "SpriteRenderer", "sprite": "metalBall", "size": [2 * radius, 2 * radius],
                                         "color": "#ffffff", "sortingOrder": 4},
                                        {"type": "MetalBallCollideCheck"}]}]})
-        lever_id = self.lever(lever_x, lever_y, "METAL_BALL", ground, ("METAL_BALL", x, y, radius))
+        lever_id = self.lever(lever_x, lever_y, "METAL_BALL", ground)
         self.detector(x, y, 2 * radius + 0.4, 2 * radius + 0.4, lever_id)
 
     def arrow_gun(self, x, y, lever_x, lever_y, ground):
@@ -221,7 +206,7 @@ class Segment:
                                       {"type": "SpriteRenderer", "sprite": "arrow", "size": [0.8, 0.16],
                                        "color": "#ffffff", "sortingOrder": 4},
                                       {"type": "GunArrowBullet", "collideLayer": ["Enemy"], "throwForce": ARROW_SPEED}]}]})
-        lever_id = self.lever(lever_x, lever_y, "ARROW_GUN", ground, ("ARROW_GUN", x, y))
+        lever_id = self.lever(lever_x, lever_y, "ARROW_GUN", ground)
         self.detector(x, y, 1.2, 0.8, lever_id)
 
     # ---- path ----
@@ -239,85 +224,19 @@ class Segment:
     def end(self, x, y):
         self.end_point = (x, y)
 
-    # ---- simulation of the shooting stretches ----
-    def legs(self):
-        """(start node, end node, duration, position(t)) of each leg inside the segment."""
-        out = []
-        for a, b in zip(self.nodes, self.nodes[1:]):
-            out.append((a, b) + leg_motion(a, b))
-        if self.nodes and self.nodes[-1]["fields"].get("isRepeat"):
-            first = next(n for n in self.nodes if n["fields"].get("isRepeat"))
-            out.append((self.nodes[-1], first) + leg_motion(self.nodes[-1], first))
-        return out
-
-    def stretches(self):
-        """(START_SHOOT node, legs up to the next NONE or END_SHOOT node) of every shooting stretch."""
-        legs = self.legs()
-        out = []
-        for k, (a, _, _, _) in enumerate(legs):
-            if a["action"] != "START_SHOOT":
-                continue
-            stretch = []
-            for leg in legs[k:]:
-                stretch.append(leg)
-                if leg[1]["action"] in ("NONE", "END_SHOOT"):
-                    break
-            else:
-                stretch = None
-            out.append((a, stretch))
-        return out
-
     def shots_needed(self):
         """Shots that clear the segment: one per enemy no hazard kills, one per hazard."""
         return sum(1 for e in self.enemies if e[:2] not in self.victims) + len(self.levers) + \
             (1 if self.gas_boxes else 0)
 
-    def course(self):
-        return phase_model.Course(self.solids, self.mirrors, [(x, y, boss) for x, y, _, boss in self.enemies],
-                                  self.gas_boxes, self.levers)
-
-    def tune_sweeps(self):
-        """Chooses startDegree, endDegree and actionTime of every START_SHOOT node; returns warnings."""
-        warnings = []
-        boss = any(e[3] for e in self.enemies)
-        for a, stretch in self.stretches():
-            if stretch is None:
-                warnings.append("%s: the stretch from %s never ends" % (self.name, a["id"]))
-                continue
-            t_end = sum(leg[2] for leg in stretch)
-            a["fields"]["actionTime"] = r(t_end)
-            if not boss and self.enemies:
-                best = choose_robust_sweep(self.course(), stretch, t_end)
-                if best is None:
-                    warnings.append("%s: no sweep from %s wins the stretch" % (self.name, a["id"]))
-                    continue
-                robust, s0, s1, steady = best
-                a["fields"]["startDegree"] = s0
-                a["fields"]["endDegree"] = s1
-                if not steady:
-                    warnings.append("%s: the stretch from %s is lost when its sweep is turned by a degree"
-                                    % (self.name, a["id"]))
-                if robust < len(CARRIES):
-                    warnings.append("%s: the stretch from %s is won only with the gun ready %.2f s after it starts"
-                                    % (self.name, a["id"], phase_model.SHOOT_DELAY - CARRIES[robust - 1]))
-                continue
-            x0, x1 = stretch[0][0]["x"], stretch[-1][1]["x"]
-            lo, hi = min(x0, x1) - 1.0, max(x0, x1) + 9.5
-            targets = [e for e in self.enemies if lo <= e[0] <= hi and (e[0] - x0) * (x1 - x0 or 1) >= -1.0]
-            if not targets:
-                a["fields"].setdefault("startDegree", -10)
-                a["fields"].setdefault("endDegree", 20)
-                continue
-            best = choose_sweep(stretch, t_end, targets)
-            if best is None:
-                warnings.append("%s: no sweep from %s crosses all %d enemies" % (self.name, a["id"], len(targets)))
-                continue
-            spacing, s0, s1 = best
-            a["fields"]["startDegree"] = s0
-            a["fields"]["endDegree"] = s1
-            if spacing < CROSSING_SPACING:
-                warnings.append("%s: crossings from %s only %.2f s apart" % (self.name, a["id"], spacing))
-        return warnings
+    def set_sweep(self, node_name, sweep):
+        """Gives the START_SHOOT node named `node_name` the sweep the sweep tool chose for its stretch."""
+        for n in self.nodes:
+            if "N%s" % n["id"][1:] == node_name:
+                for key in ("actionTime", "startDegree", "endDegree"):
+                    n["fields"][key] = sweep[key]
+                return
+        raise KeyError("%s has no node %s" % (self.name, node_name))
 
     # ---- output ----
     def json(self):
@@ -335,147 +254,6 @@ class Segment:
         return {"name": self.name, "tag": "NodeContainer",
                 "components": [{"type": "NodeContainer", "nodeList": [n["id"] for n in self.nodes], "endPoint": "end"}],
                 "children": children}
-
-
-def leg_motion(a, b):
-    """Duration (game seconds) and position(t) of the leg from node a to node b."""
-    ax, ay, bx, by = a["x"], a["y"], b["x"], b["y"]
-    if a["anim"] in ("JUMP", "JUMP360", "JUMPLOOKDOWN"):
-        h = a["fields"].get("jumpForce", 1.5)
-        d = a["fields"].get("jumpTime", 1.0)
-
-        def pos(t):
-            u = min(max(t / d, 0.0), 1.0) if d > 0 else 1.0
-            return ax + (bx - ax) * u, ay + (by - ay) * u + 4 * h * u * (1 - u)
-        return d, pos
-    dist = math.hypot(bx - ax, by - ay)
-    d = dist / PLAYER_SPEED
-
-    def pos(t):
-        u = min(max(t / d, 0.0), 1.0) if d > 0 else 1.0
-        return ax + (bx - ax) * u, ay + (by - ay) * u
-    return d, pos
-
-
-def choose_sweep(stretch, t_end, targets):
-    """(smallest spacing between crossings, startDegree, endDegree) of the sweep that crosses every target
-    once within the stretch with the widest spacing, or None."""
-    steps = 120
-    samples = []  # per sample: (t, [angle to each target], [distance to each target])
-    elapsed = 0.0
-    facing = 1
-    for a, b, d, pos in stretch:
-        facing = 1 if b["x"] >= a["x"] else -1
-        for i in range(steps):
-            t = d * i / steps
-            px, py = pos(t)
-            pivot = (px + AIM_PIVOT[0] * facing, py + AIM_PIVOT[1])
-            angles, dists = [], []
-            for ex, ey, _, boss in targets:
-                dx = ex - pivot[0]
-                dy = ey + (BOSS_AIM_HEIGHT if boss else ENEMY_AIM_HEIGHT) - pivot[1]
-                ahead = dx * facing > 0.3 and math.hypot(dx, dy) > 1.0
-                # Behind the player the angle wraps around; those samples never count as a crossing.
-                angles.append(math.degrees(math.atan2(dy, dx * facing)) if ahead else None)
-                dists.append(math.hypot(dx, dy))
-            samples.append((elapsed + t, angles, dists))
-        elapsed += d
-    best = None
-    for s0 in range(-80, 61, 5):
-        for s1 in range(-80, 61, 5):
-            if s0 == s1:
-                continue
-            times = []
-            for j in range(len(targets)):
-                crossing = None
-                for (t0, a0, d0), (t1, a1, _) in zip(samples, samples[1:]):
-                    if a0[j] is None or a1[j] is None:
-                        continue
-                    f0 = s0 + (s1 - s0) * t0 / t_end - a0[j]
-                    f1 = s0 + (s1 - s0) * t1 / t_end - a1[j]
-                    if f0 == 0 or (f0 < 0) != (f1 < 0):
-                        if 0.15 <= t0 <= t_end - 0.1 and d0[j] <= MAX_SHOT_DISTANCE:
-                            crossing = t0
-                        break
-                if crossing is None:
-                    break
-                times.append(crossing)
-            if len(times) != len(targets):
-                continue
-            times.sort()
-            spacing = min([b - a for a, b in zip(times, times[1:])] + [t_end])
-            # Prefer wide spacing, then gentle sweeps.
-            key = (min(spacing, 1.1), -abs(s1 - s0))
-            if best is None or key > best[0]:
-                best = (key, spacing, s0, s1)
-    return None if best is None else best[1:]
-
-
-# Shot delay carried into a stretch from the one before, seconds of aiming since the last shot: a full
-# delay (the level's first stretch, or a quiet one before) down to none (a shot just before it ended).
-CARRIES = [0.5, 0.3, 0.15, 0.0]
-
-
-def stretch_motion(stretch):
-    """samples(t) -> (x, y, facing, animation, fraction of the leg) of the player's feet along the stretch,
-    and (x, y, facing) at its end."""
-    legs = []
-    t0 = 0.0
-    for a, b, d, pos in stretch:
-        legs.append((t0, d, pos, 1 if b["x"] >= a["x"] else -1, a["anim"]))
-        t0 += d
-
-    def samples(t):
-        for start, d, pos, facing, anim in legs:
-            if t <= start + d:
-                x, y = pos(t - start)
-                return x, y, facing, anim, (t - start) / d if d > 0 else 1.0
-        start, d, pos, facing, anim = legs[-1]
-        x, y = pos(d)
-        return x, y, facing, anim, 1.0
-
-    last = stretch[-1]
-    return samples, (last[1]["x"], last[1]["y"], legs[-1][3])
-
-
-# The model is a model: a sweep is only taken when it also wins turned this many degrees either way, and
-# with grazing shots read the other way.
-TILTS = [-1.0, 1.0]
-
-
-def choose_robust_sweep(course, stretch, t_end):
-    """(how many of CARRIES it wins from the first, startDegree, endDegree, whether it also wins turned by
-    TILTS) of the sweep that the stretch model wins for the most carried-over shot delays, sparing the
-    fewest enemies, with the widest margins, preferring those that also win turned; None when none wins."""
-    samples, end_pos = stretch_motion(stretch)
-
-    def play(pair, carry, tilt=0.0, loose=False):
-        return phase_model.play(course, samples, t_end, end_pos, pair[0], pair[1], carry, tilt=tilt, loose=loose)
-
-    pairs = [(s0, s1) for s0 in range(-80, 61, 5) for s1 in range(-80, 61, 5) if s0 != s1]
-    # The hardest case first: most sweeps fail it early, and only those that pass need the others.
-    hardest = [pair for pair in pairs if play(pair, CARRIES[-1]).won]
-    ranked = []
-    for pair in hardest or pairs:
-        won, slack, exit_carry, spared = 0, 1.0, 0.0, 0
-        for carry in CARRIES:
-            outcome = play(pair, carry)
-            if not outcome.won:
-                break
-            if carry == CARRIES[0]:
-                exit_carry = outcome.exit_carry
-            spared = max(spared, outcome.spared)
-            won += 1
-            slack = min(slack, outcome.slack)
-        if won:
-            ranked.append(((won, -spared, min(slack, 0.3), min(exit_carry, 0.5), -abs(pair[1] - pair[0])), won,
-                           pair))
-    ranked.sort(reverse=True)
-    for _, won, pair in ranked:
-        if all(play(pair, carry, tilt, loose).won for tilt in TILTS + [0.0] for loose in (False, True)
-               for carry in CARRIES[:won] if tilt or loose):
-            return won, pair[0], pair[1], True
-    return (ranked[0][1],) + ranked[0][2] + (False,) if ranked else None
 
 
 # ------------------------------------------------------------------------------------------ segments
@@ -689,7 +467,6 @@ def build_gas_yard(seg, p):
     chain = 3 if p["d"] % 2 else 2
     for i in range(chain):
         seg.gas_box(12.0 + 1.6 * i, 0)
-    seg.aims.append((12.0, 0.4))
     seg.victim(11.2, 0)
     for i in range(chain - 1):
         seg.victim(12.8 + 1.6 * i, 0)
@@ -861,84 +638,27 @@ def backdrop(world_index, variant, layers):
                             "sunPosition": [-4.0 + 7.5 * variant, 2.6], "sunRadius": 0.8, "layers": out}]}
 
 
-def write(path, data):
-    full = os.path.join(HERE, path + ".json")
+def write(root, path, data):
+    full = os.path.join(root, path + ".json")
     os.makedirs(os.path.dirname(full), exist_ok=True)
     with open(full, "w") as f:
         json.dump(data, f, indent=1)
         f.write("\n")
 
 
-def reach_warnings(before, after):
-    """Enemies of one segment within reach when the player ends a shooting stretch in its neighbour: every
-    segment of `before` may be followed by every segment of `after`."""
-    warnings = []
-
-    def covered(seg, enemies, dx):
-        for node in seg.nodes:
-            if node["action"] != "END_SHOOT":
-                continue
-            i = seg.nodes.index(node)
-            prev = seg.nodes[i - 1] if i else node
-            facing = 1 if node["x"] >= prev["x"] else -1
-            box = phase_model.reach_box(node["x"], node["y"], facing)
-            for x, y, _, _ in enemies:
-                if phase_model.overlaps(box, (x + dx - 0.4, y, x + dx + 0.4, y + 1.8)):
-                    yield node["id"], x, y
-
-    for a in before:
-        for b in after:
-            ex, ey = a.end_point
-            shifted_b = [(x, y + ey, f, k) for x, y, f, k in b.enemies]
-            shifted_a = [(x, y - ey, f, k) for x, y, f, k in a.enemies]
-            for node, x, y in covered(a, shifted_b, ex):
-                warnings.append("%s enemy at (%g, %g) is within reach of %s/%s" % (b.name, x, y - ey, a.name, node))
-            for node, x, y in covered(b, shifted_a, -ex):
-                warnings.append("%s enemy at (%g, %g) is within reach of %s/%s" % (a.name, x, y + ey, b.name, node))
-    return warnings
-
-
-def scene_mismatches(scene):
-    """The scene values the stretch model copies, where the scene has since changed."""
-    found = {}
-
-    def visit(entities):
-        for e in entities:
-            for c in e.get("components", []):
-                if e.get("name") == "EnemyInRange" and c.get("type") == "BoxCollider":
-                    found["reach"] = (tuple(c.get("offset", [0, 0])), tuple(c.get("size", [1, 1])))
-                if c.get("type") == "PlayerController":
-                    found["speed"] = c.get("playerSpeed")
-            if e.get("name") == "AimRotation":
-                found["pivot"] = tuple(e.get("position", [0, 0])[:2])
-            visit(e.get("children", []))
-
-    visit(scene.get("entities", []))
-    expected = {"reach": (phase_model.REACH_OFFSET, phase_model.REACH_SIZE), "speed": PLAYER_SPEED,
-                "pivot": AIM_PIVOT}
-    return ["the scene's %s is %s, the stretch model assumes %s: update generate.py" % (k, found.get(k), v)
-            for k, v in expected.items() if found.get(k) != v]
-
-
-def tuned_segment(seg):
-    warnings = seg.tune_sweeps()
-    return seg, warnings
-
-
-def main():
-    warnings = []
+def course():
+    """Every template this script makes, by path, the segments among them, and the scene controller's part:
+    its lists of segments, arenas, decorations and characters, and the magazine size."""
+    files = {
+        "enemies/Enemy": enemy_template(False), "enemies/EnemyRight": enemy_template(True),
+        "enemies/Boss": boss_template(), "hazards/Blast": blast_template(),
+        "effects/Explosion": explosion_effect_template(), "bullets/PlayerBullet": player_bullet_template(),
+        "bullets/EnemyBullet": enemy_bullet_template(), "effects/Blood": blood_template(),
+        "ui/BulletIcon": bullet_icon_template(),
+    }
+    segments = {}  # path -> Segment
     lists = {}
-    segments = []  # (path, Segment) to tune and write
     magazine = 0
-    write("enemies/Enemy", enemy_template(False))
-    write("enemies/EnemyRight", enemy_template(True))
-    write("enemies/Boss", boss_template())
-    write("hazards/Blast", blast_template())
-    write("effects/Explosion", explosion_effect_template())
-    write("bullets/PlayerBullet", player_bullet_template())
-    write("bullets/EnemyBullet", enemy_bullet_template())
-    write("effects/Blood", blood_template())
-    write("ui/BulletIcon", bullet_icon_template())
     for w, (name, tint, layers) in enumerate(WORLDS):
         d = w
         p = {"d": d, "step": [0, 0.8, 0, 1.0, 0.6, 0, 1.2, 0.8, 0, 1.0][w],
@@ -948,39 +668,29 @@ def main():
         def make(kind, builder):
             seg = Segment("W%d %s" % (w + 1, kind), tint)
             builder(seg, p)
-            segments.append((folder + "/" + kind, seg))
-            return "templates/" + folder + "/" + kind
+            segments[folder + "/" + kind] = seg
+            return seg
 
-        first = len(segments)
-        start = make("Start", build_start)
-        end = make("End", build_end)
-        # Every world has all six kinds of middle (so every movement and both enemy facings turn up in each),
+        start, end = make("Start", build_start), make("End", build_end)
+        # Every world has all nine kinds of middle (so every movement and both enemy facings turn up in each),
         # built with the world's own heights, gaps and enemy count, listed in a world-specific order.
         rng = random.Random(100 + w)
         kinds = list(MIDDLES)
         rng.shuffle(kinds)
-        middles = [make(kind, builder) for kind, builder in kinds]
-        world_segments = [seg for _, seg in segments[first:]]
+        middles = [(kind, make(kind, builder)) for kind, builder in kinds]
         # The magazine reloads only once empty, so it must hold the shots of the hungriest level: the end
         # and two middles (the same one may come twice), one shot per enemy or hazard, and one to miss with.
-        middle_shots = sorted(seg.shots_needed() for seg in world_segments[2:])
-        magazine = max(magazine, world_segments[1].shots_needed() + 2 * middle_shots[-1] + 1)
-        warnings.extend(reach_warnings(world_segments[:1] + world_segments[2:], world_segments[1:]))
-        bosses = [make("BossYard", build_boss_yard), make("BossBalcony", build_boss_balcony)]
-        decorations = []
+        middle_shots = max(seg.shots_needed() for _, seg in middles)
+        magazine = max(magazine, end.shots_needed() + 2 * middle_shots + 1)
+        make("BossYard", build_boss_yard)
+        make("BossBalcony", build_boss_balcony)
         for v in range(2):
-            write(folder + "/Backdrop%d" % (v + 1), backdrop(w, v, layers))
-            decorations.append("templates/" + folder + "/Backdrop%d" % (v + 1))
+            files[folder + "/Backdrop%d" % (v + 1)] = backdrop(w, v, layers)
         n = str(w + 1)
-        lists["world" + n + "Templates"] = [start, end] + middles
-        lists["bossWorld" + n + "Templates"] = bosses
-        lists["world" + n + "BackgroundTemplates"] = decorations
-    # Tuning plays every stretch many times over: one segment per process.
-    with Pool() as pool:
-        tuned = pool.map(tuned_segment, [seg for _, seg in segments], chunksize=1)
-    for (path, _), (seg, seg_warnings) in zip(segments, tuned):
-        warnings.extend(seg_warnings)
-        write(path, seg.json())
+        lists["world" + n + "Templates"] = ["templates/%s/%s" % (folder, kind)
+                                            for kind in ["Start", "End"] + [k for k, _ in middles]]
+        lists["bossWorld" + n + "Templates"] = ["templates/%s/BossYard" % folder, "templates/%s/BossBalcony" % folder]
+        lists["world" + n + "BackgroundTemplates"] = ["templates/%s/Backdrop%d" % (folder, v + 1) for v in range(2)]
     lists["bgList"] = ["Background %d" % (w + 1) for w in range(len(WORLDS))]
     lists["worldTemplates"] = lists["world1Templates"]
     lists["bossWorldTemplates"] = lists["bossWorld1Templates"]
@@ -988,21 +698,46 @@ def main():
     lists["enemyFaceRightTemplates"] = ["templates/enemies/EnemyRight"]
     lists["bossTemplates"] = ["templates/enemies/Boss"]
     lists["totalBullet"] = magazine
+    return files, segments, lists
 
-    if os.path.exists(SCENE):
-        with open(SCENE) as f:
-            scene = json.load(f)
-        warnings.extend(scene_mismatches(scene))
-        for e in scene["entities"]:
-            for c in e.get("components", []):
-                if c.get("type") == "GameController":
-                    c.update(lists)
-        with open(SCENE, "w") as f:
-            json.dump(scene, f, indent=1)
-            f.write("\n")
-    else:
-        warnings.append("no scene at %s: the lists were not written into it" % SCENE)
-    for line in warnings:
+
+def choose_sweeps(tool, jobs, out, files, segments, lists):
+    """Lays everything out in a scratch folder before the content and has the sweep tool play it; returns the
+    tool's answer (sweeps by template and node, and its warnings)."""
+    with tempfile.TemporaryDirectory(prefix="slowshot-layout-") as draft:
+        for path, data in files.items():
+            write(os.path.join(draft, "templates"), path, data)
+        for path, seg in segments.items():
+            write(os.path.join(draft, "templates"), path, seg.json())
+        write(draft, "scenes/MainGame/Course", lists)
+        answer = os.path.join(draft, "sweeps.json")
+        roots = [draft, out, os.path.join(HERE, "..")]
+        command = [tool, "--out", answer, "--jobs", str(jobs)] + [arg for root in roots for arg in ("--root", root)]
+        if subprocess.run(command).returncode != 0:
+            sys.exit("generate.py: %s failed; nothing was written" % tool)
+        with open(answer) as f:
+            return json.load(f)
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Writes the level templates and the scene controller's lists.")
+    parser.add_argument("--out", default=os.path.join(HERE, ".."), help="the content folder to write into")
+    parser.add_argument("--sweeptune", required=True, help="the sweep tool (build/release/tools/sweeps/sweeptune)")
+    parser.add_argument("--jobs", type=int, default=os.cpu_count() or 1, help="plays side by side")
+    args = parser.parse_args()
+    files, segments, lists = course()
+    answer = choose_sweeps(args.sweeptune, args.jobs, args.out, files, segments, lists)
+    for path, nodes in answer["sweeps"].items():
+        seg = segments[path[len("templates/"):]]
+        for node, sweep in nodes.items():
+            seg.set_sweep(node, sweep)
+    out = os.path.join(args.out, "templates")
+    for path, data in files.items():
+        write(out, path, data)
+    for path, seg in segments.items():
+        write(out, path, seg.json())
+    write(args.out, "scenes/MainGame/Course", lists)
+    for line in answer["warnings"]:
         print("warning:", line)
 
 

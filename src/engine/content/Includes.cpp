@@ -17,15 +17,19 @@ using Json = nlohmann::json;
 std::string pointerKey(const std::string& key) {
     std::string out;
     for (char ch : key) {
-        if (ch == '~') out += "~0";
-        else if (ch == '/') out += "~1";
-        else out += ch;
+        if (ch == '~')
+            out += "~0";
+        else if (ch == '/')
+            out += "~1";
+        else
+            out += ch;
     }
     return out;
 }
 
 bool under(const std::string& pointer, const std::string& prefix) {
-    return pointer.compare(0, prefix.size(), prefix) == 0 && (pointer.size() == prefix.size() || pointer[prefix.size()] == '/');
+    return pointer.compare(0, prefix.size(), prefix) == 0 &&
+           (pointer.size() == prefix.size() || pointer[prefix.size()] == '/');
 }
 
 // Nesting of `j` (a scalar is 0), walked with a stack of its own.
@@ -44,10 +48,12 @@ int depthOf(const Json& j) {
 
 class Expander {
   public:
-    Expander(Resources& resources, std::vector<ContentError>& errors) : resources_(resources), errors_(errors) {}
+    Expander(Resources& resources, std::vector<ContentError>& errors)
+        : resources_(resources), errors_(errors) {}
 
     /// Expands `doc` of `file`, whose origins go to `origins`; `chain` holds the files including it.
-    void expand(Json& doc, const std::string& file, IncludeOrigins& origins, std::vector<std::string>& chain) {
+    void expand(Json& doc, const std::string& file, IncludeOrigins& origins,
+                std::vector<std::string>& chain) {
         chain.push_back(file);
         walk(doc, "", 0, file, origins, chain);
         chain.pop_back();
@@ -58,22 +64,24 @@ class Expander {
         errors_.push_back({file, pointer, std::move(message)});
     }
 
-    void walk(Json& j, const std::string& pointer, int depth, const std::string& file, IncludeOrigins& origins,
-              std::vector<std::string>& chain) {
+    void walk(Json& j, const std::string& pointer, int depth, const std::string& file,
+              IncludeOrigins& origins, std::vector<std::string>& chain) {
         if (j.is_object()) {
             if (auto it = j.find("include"); it != j.end()) {
                 Json paths = std::move(*it);
                 j.erase(it);
                 include(j, paths, pointer, depth, file, origins, chain);
             }
-            for (auto& [key, value] : j.items()) walk(value, pointer + "/" + pointerKey(key), depth + 1, file, origins, chain);
+            for (auto& [key, value] : j.items())
+                walk(value, pointer + "/" + pointerKey(key), depth + 1, file, origins, chain);
         } else if (j.is_array()) {
-            for (size_t i = 0; i < j.size(); ++i) walk(j[i], pointer + "/" + std::to_string(i), depth + 1, file, origins, chain);
+            for (size_t i = 0; i < j.size(); ++i)
+                walk(j[i], pointer + "/" + std::to_string(i), depth + 1, file, origins, chain);
         }
     }
 
-    void include(Json& into, const Json& paths, const std::string& pointer, int depth, const std::string& file,
-                 IncludeOrigins& origins, std::vector<std::string>& chain) {
+    void include(Json& into, const Json& paths, const std::string& pointer, int depth,
+                 const std::string& file, IncludeOrigins& origins, std::vector<std::string>& chain) {
         const std::string at = pointer + "/include";
         std::vector<std::string> names;
         if (paths.is_string()) names.push_back(paths.get<std::string>());
@@ -81,7 +89,8 @@ class Expander {
             for (const Json& p : paths)
                 if (p.is_string()) names.push_back(p.get<std::string>());
         if (names.empty() || (paths.is_array() && names.size() != paths.size())) {
-            error(file, at, "\"include\" takes a content path or a list of them, found " + jsonPreview(paths));
+            error(file, at,
+                  "\"include\" takes a content path or a list of them, found " + jsonPreview(paths));
             return;
         }
         // Which part set each key brought in so far.
@@ -113,8 +122,9 @@ class Expander {
             IncludeOrigins inner;
             expand(*parsed, part, inner, chain);
             if (depth + depthOf(*parsed) > kMaxJsonDepth) {
-                error(file, at, "part '" + name + "' nests deeper than " + std::to_string(kMaxJsonDepth) +
-                                    " levels where it is included");
+                error(file, at,
+                      "part '" + name + "' nests deeper than " + std::to_string(kMaxJsonDepth) +
+                          " levels where it is included");
                 continue;
             }
             for (auto& [key, value] : parsed->items()) {
@@ -123,7 +133,8 @@ class Expander {
                     continue;
                 }
                 if (into.contains(key)) {
-                    error(file, pointer + "/" + pointerKey(key), "'" + key + "' is set both here and in " + part);
+                    error(file, pointer + "/" + pointerKey(key),
+                          "'" + key + "' is set both here and in " + part);
                     continue;
                 }
                 broughtBy[key] = part;
@@ -145,7 +156,8 @@ void IncludeOrigins::add(std::string pointer, std::string file, std::string file
     origins_.push_back({std::move(pointer), std::move(file), std::move(filePointer)});
 }
 
-void IncludeOrigins::addFrom(const IncludeOrigins& part, const std::string& partPointer, const std::string& at) {
+void IncludeOrigins::addFrom(const IncludeOrigins& part, const std::string& partPointer,
+                             const std::string& at) {
     for (const Origin& o : part.origins_)
         if (under(o.pointer, partPointer)) add(at + o.pointer, o.file, o.filePointer);
 }
@@ -160,14 +172,14 @@ void IncludeOrigins::relocate(ContentError& error, const std::string& file) cons
     error.file = best->file;
 }
 
-void expandIncludes(Json& doc, const std::string& file, Resources& resources, std::vector<ContentError>& errors,
-                    IncludeOrigins& origins) {
+void expandIncludes(Json& doc, const std::string& file, Resources& resources,
+                    std::vector<ContentError>& errors, IncludeOrigins& origins) {
     std::vector<std::string> chain;
     Expander(resources, errors).expand(doc, file, origins, chain);
 }
 
-std::optional<Json> readScene(Resources& resources, const std::string& name, std::vector<ContentError>& errors,
-                              IncludeOrigins& origins) {
+std::optional<Json> readScene(Resources& resources, const std::string& name,
+                              std::vector<ContentError>& errors, IncludeOrigins& origins) {
     const std::string path = "scenes/" + name + ".json";
     auto full = resources.resolve("scenes/" + name, {".json"});
     auto text = full ? resources.readFile(*full) : std::nullopt;

@@ -72,7 +72,8 @@ TEST_F(IncludesTest, EachProblemNamesItsFileAndPlace) {
     };
     const Case cases[] = {
         {R"({"speed": 2})", R"("scenes/Main/P", "speed": 3)",
-         "scenes/Main.json:/entities/0/components/0/speed: 'speed' is set both here and in scenes/Main/P.json"},
+         "scenes/Main.json:/entities/0/components/0/speed: 'speed' is set both here and in "
+         "scenes/Main/P.json"},
         {R"({"speed": 2})", R"(["scenes/Main/P", "scenes/Main/P2"])",
          "scenes/Main.json:/entities/0/components/0/include: 'speed' is set in both scenes/Main/P.json and "
          "scenes/Main/P2.json"},
@@ -93,8 +94,9 @@ TEST_F(IncludesTest, EachProblemNamesItsFileAndPlace) {
         SCOPED_TRACE(c.include);
         write("scenes/Main/P.json", c.part);
         write("scenes/Main/P2.json", R"({"speed": 5})");
-        write("scenes/Main.json", std::string(R"({"entities": [{"name": "A", "components": [{"type": "Part", "include": )") +
-                                      c.include + "}]}]}");
+        write("scenes/Main.json",
+              std::string(R"({"entities": [{"name": "A", "components": [{"type": "Part", "include": )") +
+                  c.include + "}]}]}");
         EXPECT_NE(problems().find(c.expected), std::string::npos) << problems();
     }
 }

@@ -9,8 +9,9 @@ namespace {
 
 // Longest a run may take before the test gives up: level 1 takes well under a minute of real time.
 constexpr int kMaxFrames = 60 * 180;
-// The seed picks level 1's two middle segments; this one draws an arrow row and a pit.
-constexpr uint64_t kSeed = 2;
+// The seed picks level 1's two middle segments; this one draws a ramp and a tower, whose enemies are met by
+// the sight itself (this player shoots only at enemies, never at a switch or a gas box beside them).
+constexpr uint64_t kSeed = 8;
 // Radius of the player bullet's collider in the content.
 constexpr float kBulletRadius = 0.04f;
 
