@@ -42,9 +42,9 @@ class IncludeOrigins {
     std::vector<Origin> origins_;
 };
 
-/// Replaces every "include" of `doc`, read from `file` (as errors name it: "scenes/Main.json"), by the keys of
-/// the parts it names, read through `resources`. Problems are appended to `errors`; an include that cannot be
-/// read adds nothing. `origins` learns where every included key came from.
+/// Replaces every "include" of `doc`, read from `file` (as errors name it: "scenes/Main.json"), by the keys
+/// of the parts it names, read through `resources`. Problems are appended to `errors`; an include that cannot
+/// be read adds nothing. `origins` learns where every included key came from.
 void expandIncludes(nlohmann::json& doc, const std::string& file, Resources& resources,
                     std::vector<ContentError>& errors, IncludeOrigins& origins);
 
