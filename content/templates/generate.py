@@ -728,7 +728,9 @@ def main():
     files, segments, lists = course()
     answer = choose_sweeps(args.sweeptune, args.jobs, args.out, files, segments, lists)
     for path, nodes in answer["sweeps"].items():
-        seg = segments[path[len("templates/"):]]
+        seg = segments.get(path[len("templates/"):])
+        if seg is None:
+            sys.exit("generate.py: %s answered for %s, which this script does not make" % (args.sweeptune, path))
         for node, sweep in nodes.items():
             seg.set_sweep(node, sweep)
     out = os.path.join(args.out, "templates")

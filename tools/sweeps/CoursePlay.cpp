@@ -63,6 +63,18 @@ struct Watched {
 CoursePlay::CoursePlay(const CourseDef& def) : ads_(quietAds()) {
     engine::Prefs::use(&prefs_);
     engine::Services::use(&ads_);
+    try {
+        setUp(def);
+    } catch (...) {
+        // The store and the ad network this object holds are gone with it.
+        engine_.reset();
+        engine::Services::use(static_cast<engine::AdSdk*>(nullptr));
+        engine::Prefs::use(nullptr);
+        throw;
+    }
+}
+
+void CoursePlay::setUp(const CourseDef& def) {
     engine_ = std::make_unique<engine::Engine>(1);
     engine::Engine& eng = *engine_;
     game::setUpGameEngine(eng, def.roots, engine::AudioOutput::Silent);

@@ -141,6 +141,9 @@ class CoursePlay {
     PlayResult play(size_t k, const Candidate& candidate, int endNode);
 
   private:
+    /// The constructor's work, between setting the store and the ad network and undoing that on a throw.
+    void setUp(const CourseDef& def);
+
     engine::PreferenceStore prefs_;
     engine::AdSdk ads_;
     std::unique_ptr<engine::Engine> engine_;

@@ -281,6 +281,9 @@ int main(int argc, char** argv) {
                 if (seen.insert(b).second) segments.push_back({b, true});
         }
 
+        for (const std::string& path : o.only)
+            if (!seen.count(path))
+                throw std::runtime_error("no segment '" + path + "' in the scene controller's lists");
         // Alike segments are played once, each kind by a worker of its own, `jobs` workers side by side.
         std::map<std::string, std::string> keyOf;
         std::vector<Segment> unique;
