@@ -702,6 +702,8 @@ std::vector<Target> findTargets(const std::string& content) {
         for (const fs::path& f : files) add(kind, f);
     };
     add(Kind::Scene, fs::path(content) / "scenes/MainGame.json");
+    // The parts the scene includes are read with it, so a mutated part is checked and loaded as the scene.
+    under("scenes/MainGame", Kind::Scene);
     under("templates", Kind::Template);
     under("ui", Kind::Template);
     add(Kind::SoundManager, fs::path(content) / "SoundManager/SoundManager.json");
