@@ -106,8 +106,8 @@ def dim():
     return node("Dim", [sprite("white", (4000, 4000), color="#1b1f3baa", raycastTarget=True)])
 
 
-def header(text, width, y):
-    return node("Header", [sprite("panelHeader", (width, 96))],
+def header(text, width, y, plate="panelHeader"):
+    return node("Header", [sprite(plate, (width, 96))],
                 [node("Title", [label(text, (width - 60, 70), 42)], position=(0, 4))], position=(0, y))
 
 
@@ -116,12 +116,12 @@ def close_button(position, operation, target=GC["target"], component=GC["compone
                   icon="iconClose", icon_size=40)
 
 
-def counter(name, icon, text_id, position, anchor=None, width=240, text="0"):
+def counter(name, icon, text_id, position, anchor=None, width=240, text="0", id=None):
     return node(name, [sprite("panelDark", (width, 68), anchor)], [
         node(name + "Icon", [sprite(icon, (52, 52), preserveAspect=True)], position=(-width / 2 + 40, 0)),
         node(name + "Value", [label(text, (width - 90, 54), 32, align="MIDDLE_LEFT")], id=text_id,
              position=(30, 0)),
-    ], position=position)
+    ], position=position, id=id)
 
 
 def hero(name, skeleton, size, units, id=None, active=True, position=(0, 0), outline=3):
@@ -167,9 +167,9 @@ def menu():
     return node("MenuUI", [], [
         node("LevelCaption", [label("Level 1", (420, 80), 56, anchor=(0.5, 1))], id="lblLevel", position=(0, -70)),
         strip,
-        counter("MoneyBox", "coin", "lblMoney", (160, -56), anchor=(0, 1)),
+        counter("MoneyBox", "coin", "lblMoney", (160, -56), anchor=(0, 1), id="menuMoney"),
         button("Settings", "buttonRound", (96, 96), (-76, -64), [call("openSetting")], icon="iconSettings",
-               anchor=(1, 1), icon_size=50),
+               anchor=(1, 1), icon_size=50, id="menuSettings"),
         button("Start", "buttonGreen", (400, 128), (0, 150), [call("startGame")], icon="iconPlay", text="START",
                font=46, anchor=(0.5, 0), icon_size=54),
         button("Heroes", "buttonPurple", (260, 104), (170, 240), [call("openCharacterPanel")], icon="iconCharacter",
@@ -262,7 +262,7 @@ def lose_panel():
     return node("LosePanel", [{"type": "PanelLoseGame", "lblLevelName": "loseLevel"}], [
         dim(),
         node("Panel", [sprite("panel", (680, 440))], [
-            header("YOU WERE SHOT", 560, 190),
+            header("YOU WERE SHOT", 560, 190, plate="panelHeaderRed"),
             node("LostLevel", [label("Level 1", (400, 56), 40, color=INK, shadow=False)], id="loseLevel",
                  position=(0, 90)),
             node("Hint", [label("Skip this level by watching a video", (560, 40), 26, color="#6a6d82",
@@ -278,7 +278,8 @@ def lose_panel():
 def settings_panel():
     def row(name, icon, y, toggle_id, handler):
         return node(name + "Row", [], [
-            node(name + "Icon", [sprite(icon, (56, 56))], position=(-200, 0)),
+            # The icons are drawn white; on the cream panel they take the ink of the labels beside them.
+            node(name + "Icon", [sprite(icon, (56, 56), color=INK)], position=(-200, 0)),
             node(name + "Label", [label(name, (200, 56), 36, color=INK, shadow=False, align="MIDDLE_LEFT")],
                  position=(-50, 0)),
             node(name, [sprite("toggleOn", (128, 64)),
@@ -312,15 +313,17 @@ def character_cell():
         {"type": "CharacterUI", "skeletonDataList": SKELETONS, "lblStatus": "cellStatus",
          "charAnimation": "cellHero"},
     ], [
-        hero("Hero", SKELETONS[0], (90, 100), 50, id="cellHero", position=(0, -40), outline=2),
-        node("Status", [label("", (136, 36), 26, color=INK, shadow=False)], id="cellStatus", position=(0, -60)),
+        # The hero stands on the caption's top edge, not in it.
+        hero("Hero", SKELETONS[0], (90, 100), 50, id="cellHero", position=(0, -34), outline=2),
+        node("Status", [label("", (136, 36), 26, color=INK, shadow=False)], id="cellStatus", position=(0, -62)),
     ], id="cell")
 
 
 def character_panel():
     confirm = node("ConfirmDialog", [
         {"type": "UIScaleAnimation", "dialogEntity": "confirmDialog"},
-        {"type": "CharacterConfirmDialog", "lblPrice": "confirmPrice"},
+        {"type": "CharacterConfirmDialog", "lblPrice": "confirmPrice", "btnBuy": "confirmBuy",
+         "canBuySprite": "buttonGreen", "cannotBuySprite": "buttonGrey"},
     ], [
         dim(),
         node("Panel", [sprite("panel", (560, 380))], [
@@ -333,7 +336,8 @@ def character_panel():
             button("No", "buttonGrey", (200, 96), (-120, -110),
                    [call("clickNo", "confirmDialog", "CharacterConfirmDialog")], icon="iconClose", text="NO"),
             button("Yes", "buttonGreen", (200, 96), (120, -110),
-                   [call("clickYes", "confirmDialog", "CharacterConfirmDialog")], icon="iconCheck", text="BUY"),
+                   [call("clickYes", "confirmDialog", "CharacterConfirmDialog")], icon="iconCheck", text="BUY",
+                   id="confirmBuy"),
         ]),
     ], id="confirmDialog", active=False)
     return node("CharacterPanel", slide([{
@@ -476,6 +480,7 @@ def main():
         "panelSetting": "panelSetting", "panelCharacter": "panelCharacter", "panelGacha": "panelGacha",
         "levelUIList": level_ids, "btPause": "btPause", "bossHPBar": "bossHPBar", "panelPause": "panelPause",
         "groupBulletUI": "bulletStrip", "bulletUIGrid": "bulletGrid",
+        "menuCorners": ["menuMoney", "menuSettings"],
     }
     write(out, "scenes/MainGame/Screens.json", canvas)
     write(out, "scenes/MainGame/ScreenLinks.json", links)

@@ -600,6 +600,7 @@ void GameController::slidePanelOut(Entity* panel, const std::string& hideOperati
 void GameController::openCharacterPanel() {
     SoundManager::PlaySound("metalClick", true);
     setActive(panelCharacter, true, "panelCharacter");
+    updateMenuCorners();
     slidePanelIn(panelCharacter.get());
     if (auto* panel = panelCharacter ? panelCharacter->get<PanelCharacter>() : nullptr)
         panel->updateUI();
@@ -615,6 +616,7 @@ void GameController::closeCharacterPanel() {
 void GameController::openGachaPanel() {
     SoundManager::PlaySound("metalClick", true);
     setActive(panelGacha, true, "panelGacha");
+    updateMenuCorners();
     if (auto* panel = panelGacha ? panelGacha->get<PanelGacha>() : nullptr)
         panel->updateUI();
     else
@@ -629,6 +631,7 @@ void GameController::closeGachaPanel() {
 
 void GameController::openGuns() {
     setActive(panelCharacter, true, "panelCharacter");
+    updateMenuCorners();
     auto* tween = panelCharacter ? panelCharacter->get<engine::PositionTween>() : nullptr;
     if (tween) {
         tween->playForward();
@@ -636,11 +639,27 @@ void GameController::openGuns() {
     }
 }
 
-void GameController::closeGuns() { setActive(panelCharacter, false, "panelCharacter"); }
+void GameController::closeGuns() {
+    setActive(panelCharacter, false, "panelCharacter");
+    updateMenuCorners();
+}
 
-void GameController::hideCharacterPanel() { setActive(panelCharacter, false, "panelCharacter"); }
+void GameController::hideCharacterPanel() {
+    setActive(panelCharacter, false, "panelCharacter");
+    updateMenuCorners();
+}
 
-void GameController::hideGachaPanel() { setActive(panelGacha, false, "panelGacha"); }
+void GameController::hideGachaPanel() {
+    setActive(panelGacha, false, "panelGacha");
+    updateMenuCorners();
+}
+
+void GameController::updateMenuCorners() {
+    const bool covered =
+        (panelCharacter && panelCharacter->activeSelf()) || (panelGacha && panelGacha->activeSelf());
+    for (const engine::Ref<Entity>& corner : menuCorners)
+        if (corner) corner->setActive(!covered);
+}
 
 void GameController::showGachaFreeTicketAds() {
     SoundManager::PlaySound("metalClick", true);
@@ -713,6 +732,7 @@ void GameController::registerType() {
         .field("panelCharacter", &GameController::panelCharacter)
         .field("panelGacha", &GameController::panelGacha)
         .field("levelUIList", &GameController::levelUIList)
+        .field("menuCorners", &GameController::menuCorners)
         .op("openSetting", &GameController::openSetting)
         .op("closeSetting", &GameController::closeSetting)
         .op("openCharacterPanel", &GameController::openCharacterPanel)

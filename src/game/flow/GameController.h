@@ -153,6 +153,9 @@ class GameController : public LevelRun {
     engine::Ref<engine::Entity> panelGacha;
     /// The world-map strip's level icons (each with a LevelInfo), in strip order.
     std::vector<engine::Ref<engine::Entity>> levelUIList;
+    /// The home menu's controls in the screen's corners (money, settings), which the character and gacha
+    /// panels do not cover: hidden while either panel shows, so that they do not peek out beside it.
+    std::vector<engine::Ref<engine::Entity>> menuCorners;
 
     /// The screens; which one shows follows from the UI entities that are active.
     using CURRENT_SCENE = LevelRun::Screen;
@@ -320,6 +323,8 @@ class GameController : public LevelRun {
     /// `pauseGame` without its click (the app going to the background is silent).
     void pauseRun();
     void slidePanelIn(engine::Entity* panel);
+    /// Shows `menuCorners` once neither the character nor the gacha panel is active, hides them otherwise.
+    void updateMenuCorners();
     void slidePanelOut(engine::Entity* panel, const std::string& hideOperation);
     void logOutcome(std::string_view prefix);
     /// Fills the boss health bar from the scene's boss and shows it; nothing when there is no boss.

@@ -4,6 +4,7 @@
 
 #include "engine/content/TypeBuilder.h"
 #include "engine/core/Log.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "game/course/LevelRun.h"
 #include "game/progress/GameConstant.h"
@@ -17,6 +18,7 @@ void CharacterConfirmDialog::show(int price, int charID) {
     if (lblPrice) lblPrice->setText(std::to_string(price));
     currentPrice = price;
     currentCharID = charID;
+    if (btnBuy) btnBuy->setNormalSprite(GameConstant::getTotalMoney() >= price ? canBuySprite : cannotBuySprite);
     if (auto* anim = get<UIScaleAnimation>())
         anim->open();
     else
@@ -52,6 +54,9 @@ void CharacterConfirmDialog::clickNo() { close(); }
 void CharacterConfirmDialog::registerType() {
     engine::TypeBuilder<CharacterConfirmDialog>("CharacterConfirmDialog")
         .field("lblPrice", &CharacterConfirmDialog::lblPrice)
+        .field("btnBuy", &CharacterConfirmDialog::btnBuy)
+        .field("canBuySprite", &CharacterConfirmDialog::canBuySprite)
+        .field("cannotBuySprite", &CharacterConfirmDialog::cannotBuySprite)
         .op("clickYes", &CharacterConfirmDialog::clickYes)
         .op("clickNo", &CharacterConfirmDialog::clickNo);
 }

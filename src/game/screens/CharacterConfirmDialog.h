@@ -2,10 +2,13 @@
 // character to the owned list.
 #pragma once
 
+#include <string>
+
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 
 namespace engine {
+class Button;
 class Label;
 }
 
@@ -15,12 +18,16 @@ class CharacterConfirmDialog : public engine::Component {
   public:
     /// The price being asked.
     engine::Ref<engine::Label> lblPrice;
+    /// The buy button: drawn with `canBuySprite` while the money covers the price, else with
+    /// `cannotBuySprite`. It stays pressable either way: the press says "Need More Money".
+    engine::Ref<engine::Button> btnBuy;
+    std::string canBuySprite = "buttonGreen", cannotBuySprite = "buttonGrey";
     /// Price of the pending purchase, money.
     int currentPrice = 0;
     /// Id of the character being bought.
     int currentCharID = 0;
 
-    /// Fills in the price and character and pops the dialog open.
+    /// Fills in the price and character, shows whether the money covers it, and pops the dialog open.
     void show(int price, int charID);
     /// Buys when the money covers the price ("Purchase Successfully"), else "Need More Money"; closes.
     void clickYes();

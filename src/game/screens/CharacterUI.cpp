@@ -53,7 +53,8 @@ void CharacterUI::setStatus(int value) {
         GameConstant::setEquipedCharacter(id);
         if (lblStatus) lblStatus->setText("Equiped");
     } else if (value == kOwned) {
-        if (lblStatus) lblStatus->setText("");
+        // Bought and waiting to be worn: a blank cell would read as one that cannot be had.
+        if (lblStatus) lblStatus->setText("Owned");
     }
     Log::info("mStatus  " + std::to_string(value));
 }

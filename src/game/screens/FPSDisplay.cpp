@@ -21,9 +21,12 @@ void FPSDisplay::onGui(engine::Gui& gui) {
     int height = gui.screenHeight() * 2 / 100;
     engine::GuiStyle style;
     style.fontSize = height;
-    style.alignment = engine::Alignment::UPPER_LEFT;
+    // The bottom-right corner is the one no control of any screen reaches to the edge: the pause button and
+    // the money sit at the top left, the settings button at the top right.
+    style.alignment = engine::Alignment::LOWER_RIGHT;
     style.textColor = {1, 1, 1, 1};
-    gui.label({0, 0, static_cast<float>(gui.screenWidth()), static_cast<float>(height)}, text(), style);
+    const float w = static_cast<float>(gui.screenWidth()), h = static_cast<float>(gui.screenHeight());
+    gui.label({0, h - static_cast<float>(height), w, static_cast<float>(height)}, text(), style);
 }
 
 void FPSDisplay::registerType() { engine::TypeBuilder<FPSDisplay>("FPSDisplay"); }

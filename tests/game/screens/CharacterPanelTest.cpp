@@ -66,7 +66,7 @@ TEST_F(CharacterPanelTest, OneMoneyShortChangesNothingAndTheExactPriceBuys) {
     EXPECT_EQ(GameConstant::getTotalMoney(), 0);
     EXPECT_EQ(GameConstant::getPurchasedCharacter(), "0;1;");
     EXPECT_EQ(cell(1).status(), CharacterUI::kOwned);
-    EXPECT_EQ(status(1), "");
+    EXPECT_EQ(status(1), "Owned");
     EXPECT_EQ(text(characters().lblMoney), "0");
     EXPECT_EQ(text(controller()->lblMoney), "0");
     EXPECT_EQ(GameConstant::getEquipedCharacter(), 0);  // bought, not equipped
@@ -96,7 +96,7 @@ TEST_F(CharacterPanelTest, EquippingAnOwnedCellMovesTheMarkAndRebuildsThePlayer)
     EXPECT_EQ(GameConstant::getEquipedCharacter(), 2);
     EXPECT_EQ(status(2), "Equiped");
     EXPECT_EQ(sprite(2), "ItemSelectBG");
-    EXPECT_EQ(status(0), "");
+    EXPECT_EQ(status(0), "Owned");
     EXPECT_EQ(sprite(0), "ItemBG");
     EXPECT_EQ(cell(1).status(), CharacterUI::kNotOwned);
     engine::Ragdoll2D* after = player().get<engine::Ragdoll2D>();
@@ -113,7 +113,7 @@ TEST_F(CharacterPanelTest, EquippingAnOwnedCellMovesTheMarkAndRebuildsThePlayer)
     restartGame();
     open();
     EXPECT_EQ(status(2), "Equiped");
-    EXPECT_EQ(status(0), "");
+    EXPECT_EQ(status(0), "Owned");
 }
 
 TEST_F(CharacterPanelTest, AnOwnedListEntryThatIsNoIdIsReportedAndSkipped) {

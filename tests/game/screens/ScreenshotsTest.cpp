@@ -221,11 +221,16 @@ TEST_P(ScreenshotsTest, CharactersAndGacha) {
     gc.openCharacterPanel();
     frames(40);
     ASSERT_EQ(characters().characterList.size(), 10u);
+    // The home menu's money and settings would peek out beside the panel: they wait until it has gone.
+    ASSERT_EQ(gc.menuCorners.size(), 2u);
+    for (const auto& corner : gc.menuCorners) EXPECT_FALSE(corner->activeSelf()) << corner->name();
     shot("characters_fresh");
 
+    const auto buySprite = [&] { return characters().confirmDialog->btnBuy->normalSprite; };
     for (int id : {1, 2}) {
         touch(id);
         frames(30);
+        EXPECT_EQ(buySprite(), "buttonGreen") << "the money covers hero " << id;
         characters().confirmDialog->clickYes();
         frames(30);
     }
@@ -234,15 +239,19 @@ TEST_P(ScreenshotsTest, CharactersAndGacha) {
     touch(2);  // equip one of them
     frames(40);
     EXPECT_EQ(GameConstant::getEquipedCharacter(), 2);
+    // Bought but not worn: the cell says so rather than stay blank.
+    EXPECT_EQ(characters().characterList[1]->get<game::CharacterUI>()->lblStatus->text, "Owned");
     shot("characters_after_two_purchases");
     frames(200);  // the purchase toast closes
     touch(5);
     frames(30);
+    EXPECT_EQ(buySprite(), "buttonGrey") << "100 does not cover hero 5";
     shot("purchase_dialog");
     characters().confirmDialog->clickNo();
     gc.closeCharacterPanel();
     frames(40);
     EXPECT_FALSE(gc.panelCharacter->activeSelf());
+    for (const auto& corner : gc.menuCorners) EXPECT_TRUE(corner->activeSelf()) << corner->name();
 
     GameConstant::addTicket(3);
     gc.openGachaPanel();
