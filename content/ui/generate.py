@@ -168,6 +168,7 @@ def menu():
         node("LevelCaption", [label("Level 1", (420, 80), 56, anchor=(0.5, 1))], id="lblLevel", position=(0, -70)),
         strip,
         counter("MoneyBox", "coin", "lblMoney", (160, -56), anchor=(0, 1), id="menuMoney"),
+        counter("TicketBox", "ticket", "lblTicketHome", (380, -56), anchor=(0, 1), width=170, id="menuTickets"),
         button("Settings", "buttonRound", (96, 96), (-76, -64), [call("openSetting")], icon="iconSettings",
                anchor=(1, 1), icon_size=50, id="menuSettings"),
         button("Start", "buttonGreen", (400, 128), (0, 150), [call("startGame")], icon="iconPlay", text="START",
@@ -480,7 +481,7 @@ def main():
         "panelSetting": "panelSetting", "panelCharacter": "panelCharacter", "panelGacha": "panelGacha",
         "levelUIList": level_ids, "btPause": "btPause", "bossHPBar": "bossHPBar", "panelPause": "panelPause",
         "groupBulletUI": "bulletStrip", "bulletUIGrid": "bulletGrid",
-        "menuCorners": ["menuMoney", "menuSettings"],
+        "lblTicket": "lblTicketHome", "menuCorners": ["menuMoney", "menuTickets", "menuSettings"],
     }
     write(out, "scenes/MainGame/Screens.json", canvas)
     write(out, "scenes/MainGame/ScreenLinks.json", links)

@@ -521,6 +521,7 @@ void GameController::endSlowMotionIfReachIsClear() {
 }
 
 void GameController::ticketsChanged() {
+    updateUI();
     if (panelGacha && panelGacha->activeInHierarchy())
         if (auto* gacha = panelGacha->get<PanelGacha>()) gacha->updateUI();
 }
@@ -529,6 +530,7 @@ void GameController::playBackGroundMusic() { SoundManager::PlayMusic("Map1Bg"); 
 
 void GameController::updateUI() {
     if (lblMoney) lblMoney->setText(std::to_string(GameConstant::getTotalMoney()));
+    if (lblTicket) lblTicket->setText(std::to_string(GameConstant::getTotalTicket()));
 }
 
 GameController::CURRENT_SCENE GameController::currentScene() const {
@@ -651,6 +653,7 @@ void GameController::hideCharacterPanel() {
 
 void GameController::hideGachaPanel() {
     setActive(panelGacha, false, "panelGacha");
+    updateUI();  // the spins spent tickets and may have paid money
     updateMenuCorners();
 }
 
@@ -726,6 +729,7 @@ void GameController::registerType() {
         .field("dialogWinGame", &GameController::dialogWinGame)
         .field("dialogLoseGame", &GameController::dialogLoseGame)
         .field("lblMoney", &GameController::lblMoney)
+        .field("lblTicket", &GameController::lblTicket)
         .field("toastMessage", &GameController::toastMessage)
         .field("panelSetting", &GameController::panelSetting)
         .field("panelPause", &GameController::panelPause)

@@ -141,6 +141,8 @@ class GameController : public LevelRun {
     engine::Ref<engine::Entity> dialogLoseGame;
     /// The money balance on the home menu.
     engine::Ref<engine::Label> lblMoney;
+    /// The tickets on the home menu, so that a player sees what the gacha can spend without opening it.
+    engine::Ref<engine::Label> lblTicket;
     /// Short messages ("No ad available").
     engine::Ref<ToastMessage> toastMessage;
     /// The settings dialog, popped open and closed over any screen.
@@ -228,7 +230,7 @@ class GameController : public LevelRun {
     void hideGamePlayUI();
     /// Plays the level music "Map1Bg".
     void playBackGroundMusic();
-    /// Shows the stored money on `lblMoney`.
+    /// Shows the stored money on `lblMoney` and the stored tickets on `lblTicket`.
     void updateUI() override;
     /// A bullet was fired: the next icon empties, "pistol_shoot" plays, `bulletLeft` drops by one.
     void shootBulletUI() override;
@@ -282,7 +284,7 @@ class GameController : public LevelRun {
     void endSlowMotionIfReachIsClear() override;
     int bulletsLeft() const override { return bulletLeft; }
     int level() const override { return currentLevel; }
-    /// Refreshes the gacha panel while it is open.
+    /// Refreshes the home menu's tickets and the gacha panel while it is open.
     void ticketsChanged() override;
 
     /// True once `winGame` or `loseGame` has decided this attempt.

@@ -29,6 +29,7 @@
 #include "game/screens/PanelCharacter.h"
 #include "game/screens/PanelGacha.h"
 #include "game/screens/PanelWinGame.h"
+#include "game/screens/UIScaleAnimation.h"
 #include "game/tools/ToolEngine.h"
 
 using game::GameConstant;
@@ -222,7 +223,7 @@ TEST_P(ScreenshotsTest, CharactersAndGacha) {
     frames(40);
     ASSERT_EQ(characters().characterList.size(), 10u);
     // The home menu's money and settings would peek out beside the panel: they wait until it has gone.
-    ASSERT_EQ(gc.menuCorners.size(), 2u);
+    ASSERT_EQ(gc.menuCorners.size(), 3u);
     for (const auto& corner : gc.menuCorners) EXPECT_FALSE(corner->activeSelf()) << corner->name();
     shot("characters_fresh");
 
@@ -264,6 +265,13 @@ TEST_P(ScreenshotsTest, CharactersAndGacha) {
     for (int i = 0; i < 400 && gacha.startSpin; ++i) frames(1);
     frames(30);
     shot("gacha_result");
+
+    // Back on the home menu, which shows the tickets the spin left.
+    gacha.resultDialog->get<game::UIScaleAnimation>()->close();
+    gc.closeGachaPanel();
+    frames(60);
+    EXPECT_EQ(gc.lblTicket->text, std::to_string(GameConstant::getTotalTicket()));
+    shot("home_after_spin");
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, ScreenshotsTest,
