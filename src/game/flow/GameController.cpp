@@ -99,7 +99,12 @@ const List& GameController::backgroundTemplatesOf(int w) const {
 
 // ---------------------------------------------------------------- assembly
 
-void GameController::awake() { assemble(); }
+void GameController::awake() {
+    // Every attempt starts at normal time: the time settings outlive a reload, and one that came in the
+    // middle of a slowed moment (a shooting stretch, a death beat) would leave the new attempt slowed.
+    setNormalTime();
+    assemble();
+}
 
 void GameController::assemble() {
     engine::Engine& eng = engine();
@@ -394,9 +399,15 @@ void GameController::loseGame() {
     }
     hasOutcome_ = true;
     logOutcome("LoseLevel");
-    setNormalTime();
-    setActive(dialogLoseGame, true, "dialogLoseGame");
     isStartGame = false;
+    // A panel in the very frame of the hit would hide the death from the one who died: the fall plays
+    // slowly first. Scheduled calls count game time, so the beat's length is scaled down to it.
+    engine().time().timeScale = kDeathBeatTimeScale;
+    engine().time().fixedDeltaTime = kNormalFixedDeltaTime * kDeathBeatTimeScale;
+    invoke("showLosePanel", kDeathBeatSeconds * kDeathBeatTimeScale, [this] {
+        setNormalTime();
+        setActive(dialogLoseGame, true, "dialogLoseGame");
+    });
 }
 
 void GameController::restart() {

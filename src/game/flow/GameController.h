@@ -44,6 +44,10 @@ class GameController : public LevelRun {
     static constexpr float kNormalTimeScale = 1.0f;
     /// Fixed physics step of normal play, seconds.
     static constexpr float kNormalFixedDeltaTime = 0.02f;
+    /// Seconds of the player's own fall, seen in slow motion, between a loss and its panel.
+    static constexpr float kDeathBeatSeconds = 0.8f;
+    /// Time scale of that beat.
+    static constexpr float kDeathBeatTimeScale = 0.5f;
     /// The one scene; every level is a fresh load of it.
     static constexpr std::string_view kMainSceneName = "MainGame";
     /// Frames per second asked of the engine.
@@ -201,8 +205,9 @@ class GameController : public LevelRun {
     /// The level is won: pays 10 per kill, stores the next level and shows the win panel. Only the first
     /// outcome of an attempt counts; later ones are logged and ignored.
     void winGame() override;
-    /// The level is lost: shows the lose panel; the stored level stays. Ignored like `winGame` once the
-    /// attempt has an outcome.
+    /// The level is lost: the stored level stays, the outcome is decided at once, and the player's fall plays
+    /// in slow motion for `kDeathBeatSeconds` before the lose panel shows at normal time. Ignored like
+    /// `winGame` once the attempt has an outcome.
     void loseGame() override;
     /// Normal time, then loads the scene "MainGame" again at the end of the frame.
     void restart();

@@ -76,11 +76,18 @@ TEST_F(Outcome, ALossInSlowMotionKeepsTheLevelAndLeavesNormalTime) {
     gc.killedEnemy = 2;
     gc.loseGame();
     expectLastEvent("LoseLevel5", 5);
+    EXPECT_TRUE(gc.hasOutcome());
+    EXPECT_FALSE(gc.isStartGame);
+    // The fall plays slowly before the panel covers it.
+    EXPECT_FLOAT_EQ(world->time().timeScale, GameController::kDeathBeatTimeScale);
+    frames(static_cast<int>(GameController::kDeathBeatSeconds * 60) - 6);
+    EXPECT_EQ(world->find("LosePanel"), nullptr) << "the panel waits out the beat";
+    gc.winGame();  // a bullet still in flight cannot turn the loss into a win
+    frames(12);
     expectNormalTime();
     EXPECT_EQ(GameConstant::getCurrentLevel(), 5);
     EXPECT_EQ(GameConstant::getTotalMoney(), 0);
     EXPECT_NE(world->find("LosePanel"), nullptr);
-    EXPECT_FALSE(gc.isStartGame);
     gc.restart();
     frames(1);
     EXPECT_EQ(controller()->currentLevel, 5);
@@ -103,6 +110,7 @@ TEST_F(Outcome, OnlyTheFirstOutcomeOfAnAttemptCounts) {
 TEST_F(Outcome, ASkipWatchedToTheEndReloadsIntoTheNextLevel) {
     GameController& gc = running(5);
     gc.loseGame();
+    frames(60);  // the death beat, then the lose panel
     gc.skipLevel();
     frames(1);  // the video's events arrive; the reward reloads the scene at the end of the frame
     expectLastEvent("SkipLevel5", 5);
@@ -119,6 +127,7 @@ TEST_F(Outcome, ASkipWithNoVideoShowsTheToastAndStaysOnTheLosePanel) {
     engine::Services::use(&empty);
     GameController& gc = running(5);
     gc.loseGame();
+    frames(60);  // the death beat, then the lose panel
     gc.skipLevel();
     frames(2);
     EXPECT_EQ(world->find("ToastText")->get<engine::Label>()->text, "No ad available");

@@ -82,6 +82,8 @@ TEST_F(LevelOneTest, NeverTappingGetsThePlayerShotAndLoses) {
     EXPECT_TRUE(player().IsDead);
     EXPECT_EQ(controller().killedEnemy, 0);
     EXPECT_EQ(game::GameConstant::getCurrentLevel(), 1);
+    EXPECT_FALSE(controller().dialogLoseGame->activeSelf()) << "the fall is seen before the panel";
+    frames(60);
     EXPECT_TRUE(controller().dialogLoseGame->activeSelf());
 }
 

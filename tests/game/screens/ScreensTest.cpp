@@ -152,7 +152,7 @@ TEST_F(ResultPanelTest, AFrameLongerThanASecondFinishesTheCountAndZeroStopsAtOnc
 TEST_F(ResultPanelTest, LosePanelNamesTheLostLevel) {
     GameController& gc = play(5);
     gc.loseGame();
-    frames(1);
+    frames(60);  // the death beat
     EXPECT_EQ(gc.currentScene(), Screen::LOSE);
     auto* lose = gc.dialogLoseGame->get<game::PanelLoseGame>();
     EXPECT_EQ(text(lose->lblLevelName), "Level 5");

@@ -23,6 +23,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/UISystem.h"
 #include "game/flow/GameController.h"
+#include "game/player/PlayerController.h"
 #include "game/progress/GameConstant.h"
 #include "game/screens/CharacterConfirmDialog.h"
 #include "game/screens/CharacterUI.h"
@@ -207,8 +208,11 @@ TEST_P(ScreenshotsTest, HomeGameplayAndResults) {
     GameController& lost = start(5);
     lost.startGame();
     frames(10);
-    lost.loseGame();
-    frames(20);
+    lost.playerController->playerDead();
+    frames(44);
+    EXPECT_FALSE(lost.dialogLoseGame->activeSelf()) << "the fall is still being seen";
+    shot("death_beat");
+    frames(60);
     shot("lose");
 
     start(3).openSetting();
