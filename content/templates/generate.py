@@ -564,14 +564,15 @@ def player_bullet_template():
 
 
 def enemy_bullet_template():
-    """Flies along its own x axis; its look-ahead sees only the player's layer."""
+    """Flies along its own x axis; its look-ahead sees only the player's layer. A bright red tracer and a
+    white-hot head, so that a shot at the player reads at a glance against every sky."""
     return {
         "name": "EnemyBullet",
         "components": [
             {"type": "EnemyBullet", "throwForce": ENEMY_BULLET_SPEED, "collideLayer": ["Player"]},
-            {"type": "PolylineRenderer", "useWorldSpace": False, "points": [[-0.7, 0], [0, 0]], "width": 0.06,
-             "color": "#7ef9ff55", "sortingOrder": 44},
-            {"type": "SpriteRenderer", "sprite": "bulletEnemy", "size": [0.34, 0.14], "sortingOrder": 45}]}
+            {"type": "PolylineRenderer", "useWorldSpace": False, "points": [[-1.5, 0], [0, 0]], "width": 0.12,
+             "color": "#ff3b30cc", "sortingOrder": 44},
+            {"type": "SpriteRenderer", "sprite": "bulletEnemy", "size": [0.42, 0.42], "sortingOrder": 45}]}
 
 
 def blood_template():

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Template.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/PreferenceStore.h"
@@ -22,6 +23,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/UISystem.h"
+#include "game/bullets/EnemyBullet.h"
 #include "game/flow/GameController.h"
 #include "game/player/PlayerController.h"
 #include "game/progress/GameConstant.h"
@@ -208,6 +210,15 @@ TEST_P(ScreenshotsTest, HomeGameplayAndResults) {
     GameController& lost = start(5);
     lost.startGame();
     frames(10);
+    // An enemy's shot, as one fires it (passing over the player's head here): it must read at a glance.
+    engine::Vec3 feet = lost.playerController->entity().position();
+    engine::Entity* shotAt =
+        world->instantiate(world->resources().load<engine::Template>("templates/bullets/EnemyBullet"),
+                           feet + engine::Vec3{4, 2.6f, 0}, 180);
+    ASSERT_NE(shotAt, nullptr);
+    shotAt->get<game::EnemyBullet>()->fly({-1, 0});
+    frames(8);
+    shot("enemy_bullet");
     lost.playerController->playerDead();
     frames(44);
     EXPECT_FALSE(lost.dialogLoseGame->activeSelf()) << "the fall is still being seen";
