@@ -376,9 +376,10 @@ def gacha_panel():
         comps = [sprite("gachaSlot", (170, 170)), {"type": "SlotGacha", "slotType": kind, "amount": amount}]
         if kind == "CHARACTER":
             children = [
-                hero("Prize", SKELETONS[1], (100, 110), 55, id="gachaAvatar", position=(0, -50), outline=2),
+                # The hero stands on the caption's top edge, not in it.
+                hero("Prize", SKELETONS[1], (100, 110), 55, id="gachaAvatar", position=(0, -36), outline=2),
                 node("cash", [sprite("cash", (120, 90), preserveAspect=True)], active=False, position=(0, 12)),
-                node("Amount", [label("HERO", (150, 40), 28, color=INK, shadow=False)], position=(0, -58)),
+                node("Amount", [label("HERO", (150, 40), 28, color=INK, shadow=False)], position=(0, -60)),
             ]
         else:
             icon = "coin" if kind == "MONEY" else "ticket"
@@ -396,7 +397,7 @@ def gacha_panel():
     for i, skel in enumerate(SKELETONS):
         pid = "gachaPrize%d" % i
         prize_ids.append(pid)
-        prizes.append(hero("Prize%d" % i, skel, (150, 170), 85, id=pid, active=False, position=(0, -110)))
+        prizes.append(hero("Prize%d" % i, skel, (150, 170), 85, id=pid, active=False, position=(0, -56)))
     result = node("GachaResult", [
         {"type": "UIScaleAnimation", "dialogEntity": "gachaResult"},
         {"type": "GachaConfirmDialog", "groupMoney": "gachaGroupMoney", "groupTicket": "gachaGroupTicket",
@@ -417,7 +418,7 @@ def gacha_panel():
                      position=(0, -50)),
             ], id="gachaGroupTicket", active=False),
             node("GroupCharacter", [], prizes + [
-                node("NewHero", [label("New hero!", (300, 50), 36, color=INK, shadow=False)], position=(0, -100)),
+                node("NewHero", [label("New hero!", (300, 50), 36, color=INK, shadow=False)], position=(0, -92)),
             ], id="gachaGroupCharacter", active=False),
             button("Ok", "buttonGreen", (220, 92), (0, -168), [call("close", "gachaResult", "UIScaleAnimation")],
                    icon="iconCheck", text="OK"),

@@ -29,6 +29,7 @@
 #include "game/progress/GameConstant.h"
 #include "game/screens/CharacterConfirmDialog.h"
 #include "game/screens/CharacterUI.h"
+#include "game/screens/GachaConfirmDialog.h"
 #include "game/screens/PanelCharacter.h"
 #include "game/screens/PanelGacha.h"
 #include "game/screens/PanelWinGame.h"
@@ -287,6 +288,16 @@ TEST_P(ScreenshotsTest, CharactersAndGacha) {
     frames(60);
     EXPECT_EQ(gc.lblTicket->text, std::to_string(GameConstant::getTotalTicket()));
     shot("home_after_spin");
+
+    // A hero won: the picture stands above its caption.
+    gc.openGachaPanel();
+    frames(40);
+    auto* result = gacha.resultDialog->get<game::GachaConfirmDialog>();
+    result->slotType = game::SlotGacha::SLOT_TYPE::CHARACTER;
+    result->showResult();
+    gacha.resultDialog->get<game::UIScaleAnimation>()->open();
+    frames(30);
+    shot("gacha_new_hero");
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, ScreenshotsTest,
