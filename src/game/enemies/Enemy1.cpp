@@ -50,10 +50,11 @@ void Enemy1::onHitByBullet(Vec2 force, Vec2 bulletPos) {
 
 void Enemy1::onHitByMetalBall() {
     if (!countKill()) return;
-    engine().destroy(&entity(), kRemoveDelay);
-    if (bodyBox) bodyBox->setEnabled(false);
+    // Crushed, the body collapses like any other kill rather than stand bleeding until it is removed.
+    applyDeadEffect();
     spawnBlood(entity().position().xy());
     endSlowMotionIfLastInReach();
+    disableHitZones();
 }
 
 void Enemy1::onHitByExplosion() {

@@ -60,7 +60,8 @@ class Enemy1 : public engine::Component {
     /// the enemy: one kill, the ragdoll thrown with `force` (m/s), blood at `bulletPos` (world), the hit
     /// zones off, and slow motion ends when nobody in reach is left alive. Nothing when already dead.
     void onHitByBullet(engine::Vec2 force, engine::Vec2 bulletPos);
-    /// A metal ball crushed the enemy: one kill, collider off, blood, removed 3 s later; no ragdoll.
+    /// A metal ball crushed the enemy: one kill, collider and hit zones off, collapsed as a ragdoll, blood,
+    /// removed 3 s later. Nothing when already dead.
     void onHitByMetalBall();
     /// An explosion killed the enemy: one kill now, the hit zones off, the collapse `delayedTime` later.
     void onHitByExplosion();

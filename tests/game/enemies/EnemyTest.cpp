@@ -111,6 +111,18 @@ TEST_F(EnemyTest, ABulletThroughTheHeadKillsOnceThrowsTheRagdollAndTurnsTheZones
     EXPECT_FALSE(watch);  // removed 3 s after the collapse
 }
 
+TEST_F(EnemyTest, AMetalBallsVictimCollapsesAndBleedsAndIsRemovedLater) {
+    enemy->onHitByMetalBall();
+    EXPECT_TRUE(enemy->IsDead);
+    EXPECT_TRUE(enemy->ragdoll2D->isActive()) << "crushed, it collapses rather than stand";
+    EXPECT_FALSE(enemy->bodyBox->enabled());
+    EXPECT_FALSE(enemy->entity().findChild("HeadShot")->activeSelf());
+    EXPECT_NE(enemy->entity().findChild("Blood"), nullptr);
+    engine::Ref<Enemy1> watch = enemy;
+    frames(3 * 60 + 5);
+    EXPECT_FALSE(watch);
+}
+
 TEST_F(EnemyTest, AnExplosionKillCollapsesHalfASecondLaterWithoutBlood) {
     enemy->onHitByExplosion();
     EXPECT_TRUE(enemy->IsDead);
