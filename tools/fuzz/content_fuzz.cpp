@@ -47,6 +47,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/content/ContentLoader.h"
+#include "engine/content/LoadContext.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/PhysicsSettings.h"
@@ -120,10 +121,7 @@ void collectPointers(Target& t) {
                                         j->contains("position")))
                 t.entityPointers.push_back(p);
             for (auto it = j->begin(); it != j->end(); ++it) {
-                std::string key = it.key();
-                std::string escaped;
-                for (char c : key) escaped += c == '~' ? "~0" : c == '/' ? "~1" : std::string(1, c);
-                todo.push_back({&*it, p + "/" + escaped});
+                todo.push_back({&*it, p + "/" + engine::jsonPointerKey(it.key())});
             }
         } else if (j->is_array()) {
             for (size_t i = 0; i < j->size(); ++i) todo.push_back({&(*j)[i], p + "/" + std::to_string(i)});

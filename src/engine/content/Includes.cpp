@@ -14,19 +14,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-std::string pointerKey(const std::string& key) {
-    std::string out;
-    for (char ch : key) {
-        if (ch == '~')
-            out += "~0";
-        else if (ch == '/')
-            out += "~1";
-        else
-            out += ch;
-    }
-    return out;
-}
-
 bool under(const std::string& pointer, const std::string& prefix) {
     return pointer.compare(0, prefix.size(), prefix) == 0 &&
            (pointer.size() == prefix.size() || pointer[prefix.size()] == '/');
@@ -73,7 +60,7 @@ class Expander {
                 include(j, paths, pointer, depth, file, origins, chain);
             }
             for (auto& [key, value] : j.items())
-                walk(value, pointer + "/" + pointerKey(key), depth + 1, file, origins, chain);
+                walk(value, pointer + "/" + jsonPointerKey(key), depth + 1, file, origins, chain);
         } else if (j.is_array()) {
             for (size_t i = 0; i < j.size(); ++i)
                 walk(j[i], pointer + "/" + std::to_string(i), depth + 1, file, origins, chain);
@@ -133,12 +120,12 @@ class Expander {
                     continue;
                 }
                 if (into.contains(key)) {
-                    error(file, pointer + "/" + pointerKey(key),
+                    error(file, pointer + "/" + jsonPointerKey(key),
                           "'" + key + "' is set both here and in " + part);
                     continue;
                 }
                 broughtBy[key] = part;
-                const std::string keyPointer = "/" + pointerKey(key);
+                const std::string keyPointer = "/" + jsonPointerKey(key);
                 origins.add(pointer + keyPointer, part, keyPointer);
                 origins.addFrom(inner, keyPointer, pointer);
                 into[key] = std::move(value);

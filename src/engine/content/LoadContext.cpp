@@ -22,17 +22,22 @@ std::string LoadContext::includeChain() const {
 
 void LoadContext::error(std::string message) { errors_.push_back({file_, pointer(), std::move(message)}); }
 
+std::string jsonPointerKey(std::string_view key) {
+    std::string out;
+    for (char ch : key) {
+        if (ch == '~')
+            out += "~0";
+        else if (ch == '/')
+            out += "~1";
+        else
+            out += ch;
+    }
+    return out;
+}
+
 std::string LoadContext::pointer() const {
     std::string p;
-    for (const std::string& part : path_) {
-        p += '/';
-        // JSON pointer escapes: "~" as "~0", "/" as "~1".
-        for (char ch : part) {
-            if (ch == '~') p += "~0";
-            else if (ch == '/') p += "~1";
-            else p += ch;
-        }
-    }
+    for (const std::string& part : path_) p += '/' + jsonPointerKey(part);
     return p;
 }
 

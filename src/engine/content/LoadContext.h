@@ -14,6 +14,9 @@ class Engine;
 class Entity;
 class Resources;
 
+/// `key` as one step of a JSON pointer: "~" written "~0", "/" written "~1".
+std::string jsonPointerKey(std::string_view key);
+
 /// One problem in a content file: the file, the JSON pointer inside it, and what was expected.
 struct ContentError {
     std::string file;

@@ -9,6 +9,7 @@
 #include "engine/skeleton/Skeleton.h"
 
 #include "engine/content/JsonText.h"
+#include "engine/content/LoadContext.h"
 
 namespace engine {
 namespace {
@@ -107,19 +108,6 @@ class Reader {
     std::vector<ContentError>& errors_;
     int count_ = 0;
 };
-
-std::string escape(const std::string& key) {
-    std::string out;
-    for (char ch : key) {
-        if (ch == '~')
-            out += "~0";
-        else if (ch == '/')
-            out += "~1";
-        else
-            out += ch;
-    }
-    return out;
-}
 
 void readBones(SkeletonData& data, const Json& list, Reader& r) {
     for (size_t i = 0; i < list.size(); ++i) {
@@ -315,7 +303,7 @@ std::vector<Key> readKeys(const Json& list, const std::string& at, Reader& r, fl
 
 void readAnimations(SkeletonData& data, const Json& map, Reader& r) {
     for (const auto& [name, a] : map.items()) {
-        std::string at = "/animations/" + escape(name);
+        std::string at = "/animations/" + jsonPointerKey(name);
         if (!a.is_object()) {
             r.fail(at, "expected an animation object");
             continue;
@@ -330,7 +318,7 @@ void readAnimations(SkeletonData& data, const Json& map, Reader& r) {
                 r.fail(at + "/bones", "expected an object of bone name -> timelines");
             else
                 for (const auto& [boneName, t] : bones->items()) {
-                    std::string bat = at + "/bones/" + escape(boneName);
+                    std::string bat = at + "/bones/" + jsonPointerKey(boneName);
                     BoneTimeline tl;
                     tl.bone = data.findBone(boneName);
                     if (tl.bone < 0) {
