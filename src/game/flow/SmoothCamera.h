@@ -1,5 +1,8 @@
-// Follows the player's camera anchor with critically damped motion, after every other per-frame step.
+// Follows the player's camera anchor with critically damped motion, after every other per-frame step, and
+// jolts the view on request (`shake`) without moving anything but the view.
 #pragma once
+
+#include <cmath>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -26,8 +29,29 @@ class SmoothCamera : public engine::Component {
     void awake() override;
     void lateUpdate() override;
 
+    /// Jolts the view by up to `strength` world units, fading to nothing over `seconds` of real time (so a
+    /// hit-stop or slow motion does not hold it). A weaker shake while a stronger one runs is absorbed by
+    /// it; a stronger one takes over. The jolt sits on top of the follow and is gone when it ends. Zero
+    /// does nothing; a negative or non-finite value is refused with an error.
+    void shake(float strength, float seconds);
+    /// How far the view is jolted away from where the follow puts it this frame.
+    engine::Vec2 shakeOffset() const { return shakeOffset_; }
+
     /// Makes the class loadable from content as "SmoothCamera".
     static void registerType();
+
+  private:
+    /// Moves the jolt on by `dt` seconds of real time and returns the new offset.
+    engine::Vec2 advanceShake(float dt);
+
+    /// Where the follow alone put the view last frame, and where the view was placed on top of it: a view
+    /// moved from outside since (a level's assembly, a tool) is taken as the new start of the follow.
+    engine::Vec3 base_;
+    engine::Vec3 placed_{std::nanf(""), 0, 0};
+    float shakeStrength_ = 0;
+    float shakeSeconds_ = 0;
+    float shakeElapsed_ = 0;
+    engine::Vec2 shakeOffset_;
 };
 
 }  // namespace game
