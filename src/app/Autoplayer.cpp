@@ -68,7 +68,8 @@ void Autoplayer::beginFrame(engine::Engine& engine) {
         --buttonPause_;
         return;
     }
-    const game::AutoplayDecision d = planner_.decide(view_.read(engine));
+    const game::AutoplayScreen& screen = view_.read(engine);
+    const game::AutoplayDecision d = human_ ? human_->decide(screen) : planner_.decide(screen);
     switch (d.action) {
         case game::AutoplayDecision::Action::PRESS:
             pressButton(engine, *input, view_.panel(d.panel), d.operation);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <string_view>
 
 namespace app {
 namespace {
@@ -33,6 +34,9 @@ std::string usage() {
            "  --autoplay                      the built-in player: starts levels, taps when the shot would "
            "hit,\n"
            "                                  continues after a win, retries after a loss\n"
+           "  --autoplay=human                the built-in player as a person plays: only what is on screen,\n"
+           "                                  a reaction time (about 0.25 s, drawn from --seed) after the\n"
+           "                                  sight comes onto a target, now and then late on a narrow one\n"
            "  --levels N                      stop after N level attempts (headless: needs --autoplay; a\n"
            "                                  headless run without --levels stops after ten minutes of "
            "game)\n"
@@ -133,6 +137,16 @@ ParseResult parseCommandLine(const std::vector<std::string>& args) {
         const std::string& a = args[i];
         if (auto s = switches.find(a); s != switches.end()) {
             *s->second = true;
+            continue;
+        }
+        if (a.rfind("--autoplay=", 0) == 0) {
+            std::string player = a.substr(std::string_view("--autoplay=").size());
+            if (player != "human") {
+                result.error = "--autoplay=" + player + ": no such player; --autoplay plays perfectly, " +
+                               "--autoplay=human as a person does";
+                return result;
+            }
+            o.autoplay = o.humanPlayer = true;
             continue;
         }
         auto v = valued.find(a);

@@ -60,7 +60,10 @@ class BrowserGame {
         engine::Services::use(ads_.get());
         engine_->addSystem<engine::ServicesSystem>();
         report_ = &engine_->addSystem<RunReport>(options_.levels, false);
-        if (options_.autoplay) engine_->addSystem<Autoplayer>();
+        if (options_.autoplay)
+            engine_->addSystem<Autoplayer>(
+                options_.humanPlayer ? AutoplayMode::HUMAN : AutoplayMode::PERFECT,
+                options_.seed.value_or(static_cast<unsigned long long>(emscripten_get_now())));
 
         window_ = std::make_unique<WindowedRun>(*engine_);
         WindowedRunOptions o;

@@ -54,6 +54,11 @@ bool beside(Vec2 p, const AutoplayBox& body) {
 }  // namespace
 
 AutoplayTargetId AutoplayPlanner::firstTarget(const AutoplayScreen& screen, const std::vector<Vec2>& path) {
+    std::optional<AutoplayHit> hit = firstHit(screen, path);
+    return hit ? hit->target : 0;
+}
+
+std::optional<AutoplayHit> AutoplayPlanner::firstHit(const AutoplayScreen& screen, const std::vector<Vec2>& path) {
     std::vector<Shape> shapes;
     for (const AutoplayEnemy& enemy : screen.enemies)
         if (enemy.standing) addShapes(shapes, enemy.id, enemy.zones);
@@ -63,7 +68,7 @@ AutoplayTargetId AutoplayPlanner::firstTarget(const AutoplayScreen& screen, cons
             addShapes(shapes, box.id, box.shapes);
     for (const AutoplaySwitch& lever : screen.switches)
         if (!lever.used) addShapes(shapes, lever.id, lever.shapes);
-    if (shapes.empty()) return 0;
+    if (shapes.empty()) return std::nullopt;
 
     // The line drawn from the pivot ends at the first solid thing on its way, but the bullet leaves from the
     // muzzle beside it and has a body: it may meet ground, walls and crates that the line passes by.
@@ -85,18 +90,19 @@ AutoplayTargetId AutoplayPlanner::firstTarget(const AutoplayScreen& screen, cons
             }
             b = a + dir * stop;
         }
-        AutoplayTargetId best = 0;
+        const Shape* best = nullptr;
         float bestT = std::numeric_limits<float>::max();
         for (const Shape& s : shapes) {
             auto t = segmentEntersBox(a, b, s.box);
             if (t && *t < bestT) {
                 bestT = *t;
-                best = s.target;
+                best = &s;
             }
         }
-        if (best || blocked) return best;
+        if (best) return AutoplayHit{best->target, best->box, a};
+        if (blocked) return std::nullopt;
     }
-    return 0;
+    return std::nullopt;
 }
 
 std::vector<Vec2> AutoplayPlanner::shotPath(const std::vector<Vec2>& sight, std::optional<Vec2> muzzle) {
@@ -108,17 +114,23 @@ std::vector<Vec2> AutoplayPlanner::shotPath(const std::vector<Vec2>& sight, std:
     return path;
 }
 
-AutoplayDecision AutoplayPlanner::decide(const AutoplayScreen& screen) {
-    AutoplayDecision d;
-    auto press = [&](AutoplayPanel panel, std::string_view operation) {
+std::optional<AutoplayDecision> AutoplayPlanner::press(const AutoplayScreen& screen) {
+    auto on = [](AutoplayPanel panel, std::string_view operation) {
+        AutoplayDecision d;
         d.action = AutoplayDecision::Action::PRESS;
         d.panel = panel;
         d.operation = operation;
         return d;
     };
-    if (screen.winPanel) return press(AutoplayPanel::WIN_GAME, "restart");
-    if (screen.losePanel) return press(AutoplayPanel::LOSE_GAME, "restart");
-    if (screen.homeMenu) return press(AutoplayPanel::HOME_MENU, "startGame");
+    if (screen.winPanel) return on(AutoplayPanel::WIN_GAME, "restart");
+    if (screen.losePanel) return on(AutoplayPanel::LOSE_GAME, "restart");
+    if (screen.homeMenu) return on(AutoplayPanel::HOME_MENU, "startGame");
+    return std::nullopt;
+}
+
+AutoplayDecision AutoplayPlanner::decide(const AutoplayScreen& screen) {
+    if (auto pressed = press(screen)) return *pressed;
+    AutoplayDecision d;
     if (screen.sight.size() < 2) return d;
 
     if (checkShot_) {

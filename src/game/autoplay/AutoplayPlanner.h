@@ -96,12 +96,24 @@ struct AutoplayScreen {
     int bulletsShown = 0;
     /// Game seconds (scaled time since the start).
     double time = 0;
+    /// Real seconds since the start: what a person's reactions take, slow motion or not.
+    double realTime = 0;
+    /// The part of the world the screen shows (world units); none when nothing is drawn.
+    std::optional<AutoplayBox> view;
     /// The targets on screen, each list in the order the scene gives them (ties go to the earlier one).
     std::vector<AutoplayEnemy> enemies;
     std::vector<AutoplayGasBox> gasBoxes;
     std::vector<AutoplaySwitch> switches;
     /// The solid things; null: nothing is solid.
     const AutoplayWalls* walls = nullptr;
+};
+
+/// What a shot meets first: the target, the shape of it that it enters, and where the leg of the path that
+/// enters it starts (the muzzle or the last bounce), from where the target is seen.
+struct AutoplayHit {
+    AutoplayTargetId target = 0;
+    AutoplayBox shape;
+    engine::Vec2 from;
 };
 
 /// What to do this frame.
@@ -134,10 +146,16 @@ class AutoplayPlanner {
     /// is given `kShotFlight` to land before its target is shot at again. A TAP is remembered as made.
     AutoplayDecision decide(const AutoplayScreen& screen);
 
+    /// The button to press while a panel or the home menu shows: an outcome panel's restart first, then
+    /// the home menu's start; none while neither shows.
+    static std::optional<AutoplayDecision> press(const AutoplayScreen& screen);
+
     /// What a shot along `path` (world positions in path order) meets first among the screen's targets: a
     /// standing enemy's hit zone, a gas box beside a standing enemy or an unused switch; 0 when a wall comes
     /// first or it meets none of them.
     static AutoplayTargetId firstTarget(const AutoplayScreen& screen, const std::vector<engine::Vec2>& path);
+    /// The same, with the shape it enters and where that leg of the path starts; none for 0.
+    static std::optional<AutoplayHit> firstHit(const AutoplayScreen& screen, const std::vector<engine::Vec2>& path);
 
     /// The path the bullet itself takes: the drawn `sight` with its first segment moved from the aim pivot
     /// to the `muzzle` (the line is drawn from the pivot, the bullet leaves from the muzzle, parallel to it);

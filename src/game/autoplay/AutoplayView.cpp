@@ -5,6 +5,7 @@
 #include "engine/core/Entity.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/PolylineRenderer.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "game/flow/GameController.h"
 #include "game/hazards/SwitchTrigger.h"
@@ -122,6 +123,14 @@ const AutoplayScreen& AutoplayView::read(engine::Engine& engine) {
     screen_.losePanel = gc && shows(gc->dialogLoseGame);
     screen_.bulletsShown = gc ? gc->bulletLeft : 0;
     screen_.time = engine.time().time;
+    screen_.realTime = engine.time().unscaledTime;
+    screen_.view.reset();
+    // What the scene's camera showed on the last frame drawn: all that a player has seen of it.
+    if (const auto* render = engine.findSystem<engine::RenderSystem>()) {
+        engine::CameraView camera = render->cameraView();
+        Vec2 half{camera.width() * 0.5f, camera.height * 0.5f};
+        screen_.view = AutoplayBox{camera.position - half, camera.position + half};
+    }
 
     screen_.sight.clear();
     const engine::PolylineRenderer* line = line_.get();

@@ -1,6 +1,6 @@
 // What the built-in player sees, read from the scene: the screens that show, the aim line as drawn, the
-// gun's muzzle, the enemies, gas boxes and switches with their shapes, the ammunition strip, the clock, and
-// the level's solid things through the physics world. It judges nothing: AutoplayPlanner does.
+// gun's muzzle, the enemies, gas boxes and switches with their shapes, the ammunition strip, the clocks, the
+// part of the world the camera shows, and the level's solid things through the physics world. It judges nothing: AutoplayPlanner does.
 //
 // A new scene is looked over once, the first time it is read (its scene controller, player, aim line and
 // switches; hazards are placed with the level). The targets are read only while the aim line is drawn; the
