@@ -1,5 +1,8 @@
 #include "engine/render/SpriteRenderer.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/content/TypeBuilder.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Log.h"
@@ -36,7 +39,26 @@ void SpriteRenderer::draw(const RenderContext& ctx) {
     float w = flipX ? -sz.x : sz.x, h = flipY ? -sz.y : sz.y;
     float r[4] = {-s->pivot.x * w, -s->pivot.y * h, w, h};
     float borderScale = pixelsPerUnit > 0 ? 1.0f / pixelsPerUnit : 0.01f;
-    ctx.batch.sprite(*s, ctx.worldToScreen * entity().localToWorld(), r, color, {}, borderScale);
+    Affine2 toScreen = ctx.worldToScreen * entity().localToWorld();
+    if (tile.x <= 0 && tile.y <= 0) {
+        ctx.batch.sprite(*s, toScreen, r, color, {}, borderScale);
+        return;
+    }
+    auto repeats = [](float length, float step) {
+        return step > 0 ? std::max(1L, std::lround(std::fabs(length) / step)) : 1L;
+    };
+    long nx = repeats(sz.x, tile.x), ny = repeats(sz.y, tile.y);
+    while (nx * ny > kMaxTiles) {
+        nx = std::max(1L, nx / 2);
+        ny = std::max(1L, ny / 2);
+    }
+    float cw = w / static_cast<float>(nx), ch = h / static_cast<float>(ny);
+    for (long iy = 0; iy < ny; ++iy) {
+        for (long ix = 0; ix < nx; ++ix) {
+            float cell[4] = {r[0] + static_cast<float>(ix) * cw, r[1] + static_cast<float>(iy) * ch, cw, ch};
+            ctx.batch.sprite(*s, toScreen, cell, color, {}, borderScale);
+        }
+    }
 }
 
 bool SpriteRenderer::coversView(const SpriteAtlas& atlas) const {
@@ -53,11 +75,14 @@ void SpriteRenderer::registerType() {
         .field("flipX", &SpriteRenderer::flipX)
         .field("flipY", &SpriteRenderer::flipY)
         .field("fillView", &SpriteRenderer::fillView)
+        .field("tile", &SpriteRenderer::tile)
         .customField("sortingOrder", [](SpriteRenderer& c, const Json& j, LoadContext& ctx) {
             readField(j, c.sortingOrder, ctx);
         })
         .rule([](const SpriteRenderer& s, RuleContext& rules) {
             RenderSystem::checkSprite(s, "sprite", s.sprite, rules);
+            if (s.tile.x < 0 || s.tile.y < 0)
+                rules.report(s, "tile", "expected world units of one repeat, 0 or more on each axis");
         });
 }
 

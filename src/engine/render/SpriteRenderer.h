@@ -21,6 +21,12 @@ class SpriteRenderer : public Renderable {
     bool flipX = false, flipY = false;
     /// Covers the whole camera view instead (a sky behind everything); the entity's transform is ignored.
     bool fillView = false;
+    /// World units of one repeat of the picture across `size` (bricks, planks, a strip of grass); a zero
+    /// component stretches along that axis instead. Whole pictures always fit: the count of repeats is
+    /// rounded, so each is squeezed or widened a little, and it is capped at kMaxTiles (larger repeats).
+    Vec2 tile;
+    /// Most repeats one tiled sprite draws, so that a tiny `tile` on a huge block costs a bounded frame.
+    static constexpr int kMaxTiles = 4096;
 
     /// Sets the picture by atlas name.
     void setSprite(const std::string& name) { sprite = name; }

@@ -24,7 +24,9 @@ namespace {
 
 const char* kRecipes = R"({"sprites": {
     "red": {"size": [100, 100], "layers": [{"shape": "rect", "rect": [0, 0, 100, 100], "fill": "#ff0000"}]},
-    "blue": {"size": [100, 100], "layers": [{"shape": "rect", "rect": [0, 0, 100, 100], "fill": "#0000ff"}]}}})";
+    "blue": {"size": [100, 100], "layers": [{"shape": "rect", "rect": [0, 0, 100, 100], "fill": "#0000ff"}]},
+    "half": {"size": [100, 100], "layers": [{"shape": "rect", "rect": [0, 0, 100, 100], "fill": "#0000ff"},
+                                            {"shape": "rect", "rect": [0, 0, 50, 100], "fill": "#ff0000"}]}}})";
 
 // A 320×180 screen in memory (18 pixels per world unit) with a black camera at the origin.
 struct World {
@@ -74,6 +76,24 @@ TEST(WorldDrawingTest, SpritesSitWhereTheCameraSeesThemAtTheirPixelSize) {
     w.camera->entity().setLocalPosition({2, 1, -10});
     w.frame();
     EXPECT_EQ(w.at(160, 90).r, 255);
+}
+
+TEST(WorldDrawingTest, ATiledSpriteRepeatsWholePicturesAcrossItsSize) {
+    World w;
+    SpriteRenderer* s = w.sprite("half", {0, 0});
+    s->size = {4, 1};
+    w.frame();
+    // Stretched: red over the left half (screen x 124 to 160), blue over the right.
+    EXPECT_EQ(w.at(139, 90).r, 255);
+    EXPECT_EQ(w.at(175, 90).b, 255);
+    // 0.9 units a repeat rounds to four whole pictures of 18 pixels: red, blue, red, blue, …
+    s->tile = {0.9f, 0};
+    w.frame();
+    for (auto [x, red] : {std::pair{127, true}, std::pair{139, false}, std::pair{145, true}, std::pair{157, false},
+                          std::pair{181, true}, std::pair{193, false}}) {
+        EXPECT_EQ(w.at(x, 90).r, red ? 255 : 0) << "at x " << x;
+        EXPECT_EQ(w.at(x, 90).b, red ? 0 : 255) << "at x " << x;
+    }
 }
 
 TEST(WorldDrawingTest, HigherOrdersAndNearerDepthsDrawOnTop) {
