@@ -294,12 +294,7 @@ void installContentLoading(Engine& engine) {
         {".json"}, [](const std::string& fullPath, Resources& resources) -> std::shared_ptr<Template> {
             // The template's name is its resource path: the full path minus root and extension. Its errors
             // name the file by that path too, as the scene's do ("templates/world1/Start.json").
-            std::string name = fullPath;
-            for (const std::string& root : resources.roots())
-                if (name.rfind(root + "/", 0) == 0) {
-                    name = name.substr(root.size() + 1);
-                    break;
-                }
+            std::string name = resources.contentPath(fullPath);
             const std::string file = name;
             if (name.size() > 5) name.resize(name.size() - 5);
             return std::make_shared<JsonTemplate>(name, file, fullPath);

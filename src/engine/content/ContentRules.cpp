@@ -4,7 +4,6 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Component.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Entity.h"
 
 namespace engine {
@@ -109,19 +108,6 @@ void RuleContext::report(const Component& component, std::string_view field, std
 
 void RuleContext::report(const Entity& entity, std::string_view key, std::string message) {
     add(placeOf(entity), key, std::move(message));
-}
-
-std::string RuleContext::contentPath(std::string_view fullPath) const {
-    std::string path(fullPath);
-    for (const std::string& root : engine_.resources().roots())
-        if (path.size() > root.size() + 1 && path.compare(0, root.size(), root) == 0 &&
-            path[root.size()] == '/') {
-            path.erase(0, root.size() + 1);
-            break;
-        }
-    if (size_t dot = path.rfind('.'); dot != std::string::npos && path.find('/', dot) == std::string::npos)
-        path.erase(dot);
-    return path;
 }
 
 void RuleContext::runRules() {

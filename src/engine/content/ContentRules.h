@@ -41,9 +41,6 @@ class RuleContext {
     /// Reports a problem of `entity`: `key` is one of its keys ("tag", "children", "components"), or ""
     /// for the entity as a whole.
     void report(const Entity& entity, std::string_view key, std::string message);
-    /// The content path of a file the resources read by its full path, as content names it: the content root
-    /// and the extension removed (".../content/skeletons/player3.json" -> "skeletons/player3").
-    std::string contentPath(std::string_view fullPath) const;
 
     /// Runs every rule of every component under the roots, inactive entities and disabled components
     /// included, parents before children.

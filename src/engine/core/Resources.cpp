@@ -68,6 +68,13 @@ std::optional<std::string> Resources::resolve(std::string_view path, const std::
     return std::nullopt;
 }
 
+std::string Resources::contentPath(std::string_view fullPath) const {
+    for (const std::string& root : roots_)
+        if (fullPath.size() > root.size() + 1 && fullPath.starts_with(root) && fullPath[root.size()] == '/')
+            return std::string(fullPath.substr(root.size() + 1));
+    return std::string(fullPath);
+}
+
 std::optional<std::string> Resources::readText(std::string_view path) const {
     auto full = resolve(path, {""});
     if (!full) return std::nullopt;

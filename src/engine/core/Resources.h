@@ -48,6 +48,10 @@ public:
     static bool isSafePath(std::string_view path);
     /// Full path of the first existing file `path` + one of `extensions` (in order), or nothing.
     std::optional<std::string> resolve(std::string_view path, const std::vector<std::string>& extensions) const;
+    /// The path under the roots of a file that `resolve` found, as content names it: its root taken off,
+    /// its extension kept (".../content/skeletons/player.json" -> "skeletons/player.json"); `fullPath` as it
+    /// is when it lies under no root.
+    std::string contentPath(std::string_view fullPath) const;
     /// Contents of a file given with its extension, relative to the roots; nothing when missing or unsafe.
     std::optional<std::string> readText(std::string_view path) const;
     /// Contents of a file by full path through the reader.

@@ -498,6 +498,8 @@ std::shared_ptr<SkeletonData> SkeletonData::parse(std::string_view text, const s
     r.unknownKeys(j, {"bones", "slots", "ik", "animations"}, "");
     auto data = std::make_shared<SkeletonData>();
     data->name = file;
+    if (size_t dot = file.rfind('.'); dot != std::string::npos && file.find('/', dot) == std::string::npos)
+        data->name.resize(dot);
     auto bones = j.find("bones");
     if (bones == j.end() || !bones->is_array() || bones->empty()) {
         r.fail("/bones", "expected a non-empty list of bones");

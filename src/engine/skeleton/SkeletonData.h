@@ -159,7 +159,8 @@ struct Animation {
 
 class SkeletonData {
   public:
-    /// Name of the file it was read from ("skeletons/player"), for messages.
+    /// The content path of the file it was read from, relative to the content root and without the
+    /// extension ("skeletons/player"), for messages.
     std::string name;
     /// Parents before children.
     std::vector<BoneData> bones;
@@ -178,7 +179,8 @@ class SkeletonData {
     /// The animation of this name, or null.
     const Animation* findAnimation(std::string_view animationName) const;
 
-    /// Reads the JSON format above. Every problem is appended to `errors` with `file` and its JSON pointer;
+    /// Reads the JSON format above from `file`, its content path ("skeletons/player.json"), which becomes
+    /// `name` without its extension. Every problem is appended to `errors` with `file` and its JSON pointer;
     /// the result is null when there was any.
     static std::shared_ptr<SkeletonData> parse(std::string_view text, const std::string& file,
                                                std::vector<ContentError>& errors);

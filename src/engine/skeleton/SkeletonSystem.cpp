@@ -19,7 +19,7 @@ SkeletonSystem& SkeletonSystem::install(Engine& engine) {
                 return nullptr;
             }
             std::vector<ContentError> errors;
-            auto data = SkeletonData::parse(*text, fullPath, errors);
+            auto data = SkeletonData::parse(*text, resources.contentPath(fullPath), errors);
             for (const ContentError& e : errors) Log::error("skeleton: " + e.text());
             return data;
         });

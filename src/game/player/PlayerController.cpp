@@ -336,13 +336,12 @@ void checkPlayer(const PlayerController& player, engine::RuleContext& rules) {
         const engine::SkeletonData* data = player.characterSkeletons[i].get();
         if (!data) continue;  // reported by the loader
         const std::string where = "characterSkeletons/" + std::to_string(i);
-        const std::string path = rules.contentPath(data->name);
         for (const char* bone : {"root", "hand2", "Gun", "face"})
             if (data->findBone(bone) < 0)
-                rules.report(player, where, "skeleton '" + path + "' has no bone '" + bone + "'");
+                rules.report(player, where, "skeleton '" + data->name + "' has no bone '" + bone + "'");
         for (const std::string& a : animations)
             if (!data->findAnimation(a))
-                rules.report(player, where, "skeleton '" + path + "' has no animation '" + a + "'");
+                rules.report(player, where, "skeleton '" + data->name + "' has no animation '" + a + "'");
     }
 }
 

@@ -107,11 +107,4 @@ TEST_F(RulesTest, ASceneWithAProblemStillHasEveryOtherEntityChecked) {
     EXPECT_EQ(engine.entityCount(), 0u);
 }
 
-TEST_F(RulesTest, AResourceIsNamedByItsContentPath) {
-    const nlohmann::json none = nlohmann::json::object();
-    RuleContext rules(engine, "x.json", none, {});
-    EXPECT_EQ(rules.contentPath((root / "skeletons/player3.json").string()), "skeletons/player3");
-    EXPECT_EQ(rules.contentPath("elsewhere/v1.2/file"), "elsewhere/v1.2/file");
-}
-
 }  // namespace

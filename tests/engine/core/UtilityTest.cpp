@@ -54,6 +54,24 @@ TEST(ResourcesTest, PathsMayNotLeaveTheContentFolder) {
     EXPECT_TRUE(Resources::isSafePath("SoundManager/Sounds/pistol_shoot"));
 }
 
+TEST(ResourcesTest, ALoaderNamesItsFileByThePathUnderItsRoot) {
+    support::TempDir temp("res");
+    std::filesystem::path dir = temp.path();
+    std::filesystem::create_directories(dir / "base" / "Texts");
+    std::ofstream(dir / "base" / "Texts" / "hello.txt") << "hi";
+    Engine engine;
+    // The first root lacks the file.
+    engine.resources().setRoots({(dir / "mod").string(), (dir / "base").string()});
+    engine.resources().addLoader<std::string>({".txt"}, [](const std::string& path, Resources& r) {
+        return std::make_shared<std::string>(r.contentPath(path));
+    });
+    EXPECT_EQ(*engine.resources().load<std::string>("Texts/hello"), "Texts/hello.txt");
+    // A folder whose name merely begins with a root's lies under no root.
+    const std::string elsewhere = (dir / "base2" / "hello.txt").string();
+    EXPECT_EQ(engine.resources().contentPath(elsewhere), elsewhere);
+    EXPECT_EQ(engine.resources().contentPath("elsewhere/v1.2/file"), "elsewhere/v1.2/file");
+}
+
 TEST(ResourcesTest, BackgroundLoadsFinishInALaterFrame) {
     support::TempDir temp("res");
     std::filesystem::path dir = temp.path();

@@ -197,7 +197,7 @@ TEST(AnimationState, UnknownAnimationOrTrackIsAnErrorAndChangesNothing) {
     EXPECT_FALSE(p.state.addAnimation(0, "nope", true, 0));
     EXPECT_FALSE(p.state.setAnimation(AnimationState::kMaxTracks, "linear", true));
     EXPECT_FALSE(p.state.setAnimation(-1, "linear", true));
-    EXPECT_EQ(log.count("'test.json' has no animation 'nope'"), 2);
+    EXPECT_EQ(log.count("skeleton 'test' has no animation 'nope'"), 2);
     EXPECT_TRUE(log.contains("track 8"));
     EXPECT_EQ(p.state.current(0)->name(), "linear");
     EXPECT_EQ(p.state.current(-1), nullptr);

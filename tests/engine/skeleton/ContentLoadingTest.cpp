@@ -9,12 +9,15 @@
 #include "engine/content/TypeBuilder.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Layers.h"
+#include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CircleCollider.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBody.h"
+#include "engine/skeleton/AnimationState.h"
 #include "engine/skeleton/Ragdoll2D.h"
 #include "engine/skeleton/SkeletonAnimation.h"
+#include "engine/skeleton/SkeletonData.h"
 #include "engine/skeleton/SkeletonSystem.h"
 #include "support/TempDir.h"
 
@@ -106,6 +109,23 @@ TEST_F(ContentLoading, BadValuesAreReportedWithTheirPlace) {
     EXPECT_NE(got[1].find("/entities/1/components/0/mask/1 unknown layer 'Nowhere'"), std::string::npos)
         << got[1];
     EXPECT_NE(got[2].find("/entities/2/components/0/bodyType"), std::string::npos) << got[2];
+}
+
+TEST_F(ContentLoading, ASkeletonIsNamedByItsPathUnderTheContentRoot) {
+    auto enemy = engine.resources().load<SkeletonData>("skeletons/enemy");
+    ASSERT_TRUE(enemy);
+    EXPECT_EQ(enemy->name, "skeletons/enemy");
+    LogCapture log;
+    EXPECT_FALSE(AnimationState(enemy).setAnimation(0, "moonwalk", false));
+    EXPECT_TRUE(log.contains("skeleton 'skeletons/enemy' has no animation 'moonwalk'"));
+
+    // A broken one in the first root: its problems name the file the same way, not where the root lies.
+    std::filesystem::create_directories(dir / "skeletons");
+    std::ofstream(dir / "skeletons" / "broken.json") << R"({"bones": []})";
+    log.clear();
+    EXPECT_EQ(engine.resources().load<SkeletonData>("skeletons/broken"), nullptr);
+    EXPECT_TRUE(log.contains("skeleton: skeletons/broken.json:/bones: expected a non-empty list of bones"));
+    EXPECT_FALSE(log.contains(dir.string()));
 }
 
 }  // namespace
