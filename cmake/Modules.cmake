@@ -60,6 +60,15 @@ function(slowshot_tests)
   endforeach()
   list(REMOVE_DUPLICATES dirs)
   file(GLOB support_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/*.cpp)
+  # What stands on the game (tests/support/game: the real scene) is built once and serves the test programs
+  # that link the game; the engine's programs never see it.
+  file(GLOB game_support_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/game/*.cpp)
+  add_library(slowshot_test_support_game STATIC ${game_support_sources})
+  target_include_directories(slowshot_test_support_game PUBLIC ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(slowshot_test_support_game PUBLIC slowshot_game GTest::gtest)
+  target_compile_definitions(slowshot_test_support_game PRIVATE
+    SLOWSHOT_CONTENT_DIR="${PROJECT_SOURCE_DIR}/content"
+    SLOWSHOT_GENERATED_CONTENT_DIR="${PROJECT_BINARY_DIR}/generated")
   foreach(rel IN LISTS dirs)
     file(GLOB sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/${rel}/*.cpp)
     string(REPLACE "/" "_" name ${rel})
@@ -74,6 +83,9 @@ function(slowshot_tests)
       target_link_libraries(${target} PRIVATE slowshot_app)
     else()
       target_link_libraries(${target} PRIVATE slowshot_game)
+    endif()
+    if(NOT rel MATCHES "^engine/")
+      target_link_libraries(${target} PRIVATE slowshot_test_support_game)
     endif()
     target_link_libraries(${target} PRIVATE GTest::gtest_main GTest::gmock Threads::Threads)
     target_compile_definitions(${target} PRIVATE

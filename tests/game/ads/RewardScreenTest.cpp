@@ -7,27 +7,16 @@
 
 #include <algorithm>
 #include <functional>
-#include <memory>
 #include <string>
 
-#include "engine/core/Engine.h"
+#include "engine/core/Entity.h"
 #include "engine/core/Log.h"
-#include "engine/input/Input.h"
-#include "engine/prefs/PreferenceStore.h"
-#include "engine/prefs/Prefs.h"
-#include "engine/services/AdSdk.h"
-#include "engine/services/Analytics.h"
-#include "engine/services/Services.h"
-#include "engine/services/ServicesSystem.h"
-#include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
-#include "engine/ui/UISystem.h"
-#include "engine/ui/Widget.h"
 #include "game/flow/GameController.h"
 #include "game/player/PlayerController.h"
 #include "game/progress/GameConstant.h"
 #include "game/screens/PanelGacha.h"
-#include "game/tools/ToolEngine.h"
+#include "support/game/SceneFixture.h"
 
 using game::GameConstant;
 using game::GameController;
@@ -35,67 +24,28 @@ using Screen = game::GameController::CURRENT_SCENE;
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
 // Long enough to tap around while it plays, short enough for a quick test.
 constexpr float kVideoSeconds = 2.0f;
 
-// The cases below act as the player through the fixture, so its helpers are public.
-class RewardScreen : public ::testing::Test {
-  public:
-    RewardScreen() {
-        engine::Log::setStderrLevel(engine::LogLevel::Error);
-        engine::Prefs::use(&store);
-        engine::Services::use(&analytics);
-        engine::Services::use(&ads);
-        world = game::makeToolEngine({{SLOWSHOT_CONTENT_DIR, SLOWSHOT_GENERATED_CONTENT_DIR}, 5, nullptr});
-        input = &world->addSystem<engine::Input>();
-        ui = &world->addSystem<engine::UISystem>();
-        world->addSystem<engine::ServicesSystem>();
-        EXPECT_TRUE(world->loadSceneNow(std::string(GameController::kMainSceneName)));
-        frames(2);
-    }
-    ~RewardScreen() override {
-        world.reset();
-        engine::Services::use(static_cast<engine::AdSdk*>(nullptr));
-        engine::Services::use(static_cast<engine::Analytics*>(nullptr));
-        engine::Prefs::use(nullptr);
-        engine::Log::setStderrLevel(engine::LogLevel::Info);
-    }
+support::SceneDef shortVideos() {
+    support::SceneDef def;
+    def.seed = 5;
+    def.ads = engine::AdSettings{"0123abcd", 1.0f, kVideoSeconds, 1};
+    return def;
+}
 
-    GameController& controller() const {
-        return *world->findWithTag("GameController")->get<GameController>();
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) world->step(kFrame);
-    }
-    /// Taps the middle of the active button under `root` bound to `operation`, as a finger does.
-    void tap(const engine::Entity& root, std::string_view operation) {
-        for (const auto& item : ui->layout(1280, 720)) {
-            const auto* button = item.entity->get<engine::Button>();
-            if (!button || !button->isActiveAndEnabled() || !item.widget) continue;
-            bool bound = std::any_of(button->onClick.begin(), button->onClick.end(),
-                                     [&](const engine::UIBinding& b) { return b.operation == operation; });
-            bool under = false;
-            for (const engine::Entity* e = item.entity; e && !under; e = e->parent()) under = e == &root;
-            if (!bound || !under) continue;
-            float r[4];
-            item.widget->localRect(r);
-            engine::Vec2 centre = item.toScreen.apply({r[0] + r[2] / 2, r[1] + r[3] / 2});
-            input->injectPress(centre);
-            frames(1);
-            input->injectRelease(centre);
-            frames(1);
-            return;
-        }
-        ADD_FAILURE() << "no button for " << operation << " under " << root.name();
-    }
+// The cases below act as the player through the fixture, so its helpers are public.
+class RewardScreen : public ::testing::Test, public support::SceneFixture {
+  public:
+    RewardScreen() : SceneFixture(shortVideos()) { start(); }
+
     /// From the home menu: START, then the player is shot; the lose panel pops up.
     GameController& lose() {
         GameController& gc = controller();
         tap(*gc.menuUI, "startGame");
-        frames(30);
+        stepFrames(30);
         gc.playerController->playerDead();
-        frames(60);
+        stepFrames(60);
         EXPECT_EQ(gc.currentScene(), Screen::LOSE);
         return gc;
     }
@@ -103,17 +53,10 @@ class RewardScreen : public ::testing::Test {
     GameController& gacha() {
         GameController& gc = controller();
         tap(*gc.menuUI, "openGachaPanel");
-        frames(40);
+        stepFrames(40);
         EXPECT_EQ(gc.currentScene(), Screen::GACHA);
         return gc;
     }
-
-    engine::PreferenceStore store;
-    engine::Analytics analytics;
-    engine::AdSdk ads{engine::AdSettings{"0123abcd", 1.0f, kVideoSeconds, 1}};
-    std::unique_ptr<engine::Engine> world;
-    engine::Input* input = nullptr;
-    engine::UISystem* ui = nullptr;
 };
 
 }  // namespace
@@ -150,22 +93,22 @@ TEST_F(RewardScreen, AVideosRewardLandsOnlyWhileTheScreenThatAskedStillShows) {
         SCOPED_TRACE(c.what);
         GameConstant::setCurrentLevel(1);
         controller().restart();
-        frames(2);
+        stepFrames(2);
         const int tickets = GameConstant::getTotalTicket();
-        const size_t events = analytics.events().size();
+        const size_t events = analytics().events().size();
         c.ask(*this);
-        ASSERT_TRUE(ads.isShowing());
+        ASSERT_TRUE(ads().isShowing());
         engine::LogCapture log;
         c.meanwhile(*this);
-        frames(static_cast<int>(kVideoSeconds * 60) + 30);
-        ASSERT_FALSE(ads.isShowing());
+        stepFrames(static_cast<int>(kVideoSeconds * 60) + 30);
+        ASSERT_FALSE(ads().isShowing());
         EXPECT_EQ(log.contains("reward asked for on the"), !c.granted);
         bool skip = std::string(c.what).starts_with("skip");
         if (skip) {
             EXPECT_EQ(GameConstant::getCurrentLevel(), c.granted ? 2 : 1);
             bool skipped =
-                std::any_of(analytics.events().begin() + static_cast<long>(events), analytics.events().end(),
-                            [](const auto& e) { return e.name == "SkipLevel1"; });
+                std::any_of(analytics().events().begin() + static_cast<long>(events),
+                            analytics().events().end(), [](const auto& e) { return e.name == "SkipLevel1"; });
             EXPECT_EQ(skipped, c.granted);
         } else {
             EXPECT_EQ(GameConstant::getTotalTicket(), c.granted ? tickets + 1 : tickets);
