@@ -34,28 +34,52 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ARROW_SPEED = 24.0
 
 WORLDS = [
-    # name, ground tint, backdrop layers (shape, colour, parallax, baseline, amplitude, wavelength)
-    ("Meadow", "#ffffff", [("MOUNTAINS", "#b7cde3", 0.15, -1.4, 3.2, 5.5), ("HILLS", "#8fc79a", 0.4, -3.0, 1.6, 8),
-                           ("TREES", "#4e9a6a", 0.65, -3.6, 1.2, 2.2)]),
-    ("Dunes", "#ffd89a", [("MOUNTAINS", "#e9a46b", 0.12, -1.0, 2.6, 7), ("HILLS", "#d98c52", 0.35, -2.8, 1.2, 10),
-                          ("HILLS", "#b8683a", 0.6, -3.8, 0.9, 6)]),
-    ("Glacier", "#e8f4ff", [("MOUNTAINS", "#c9ddf2", 0.12, -0.8, 3.6, 4.5), ("MOUNTAINS", "#9dbfe0", 0.35, -2.4, 2.2, 3.5),
-                            ("TREES", "#5d7fa3", 0.65, -3.8, 1.0, 1.8)]),
-    ("Dusk City", "#c9b6e4", [("CITY", "#6b3f7a", 0.15, -1.6, 3.4, 1.6), ("CITY", "#4b2a5e", 0.4, -2.8, 2.4, 1.2),
-                              ("HILLS", "#2f1b3d", 0.7, -4.0, 0.8, 9)]),
-    ("Jungle", "#b8f0c0", [("HILLS", "#9bd4b8", 0.15, -1.2, 2.4, 6), ("TREES", "#4f9d7e", 0.4, -2.6, 2.0, 1.6),
-                           ("TREES", "#2e6b52", 0.7, -3.6, 1.6, 1.2)]),
-    ("Harbour", "#d9d2b4", [("CITY", "#7d8ea3", 0.12, -1.6, 2.2, 2.2), ("HILLS", "#4d6378", 0.4, -3.0, 1.2, 7),
-                            ("CITY", "#2f3e4f", 0.7, -3.9, 1.4, 1.4)]),
-    ("Neon", "#ff9ecf", [("CITY", "#5a189a", 0.12, -1.2, 4.0, 1.3), ("CITY", "#3c096c", 0.4, -2.6, 3.0, 1.0),
-                         ("CITY", "#240046", 0.7, -3.8, 1.8, 0.9)]),
-    ("Canyon", "#f2c38a", [("MOUNTAINS", "#c98b52", 0.12, -1.0, 3.8, 6), ("MOUNTAINS", "#9c5b2e", 0.4, -2.8, 2.6, 4),
-                           ("HILLS", "#6b3a1e", 0.7, -3.9, 1.0, 5)]),
-    ("Ice Night", "#a8e6e4", [("MOUNTAINS", "#3a506b", 0.12, -1.0, 3.4, 5), ("MOUNTAINS", "#1c2541", 0.4, -2.6, 2.2, 3.8),
-                              ("TREES", "#0b132b", 0.7, -3.8, 1.2, 1.6)]),
-    ("Sky Keep", "#f3c4ff", [("HILLS", "#e0aaff", 0.12, -1.6, 1.8, 9), ("CITY", "#9d4edd", 0.4, -2.6, 2.6, 2.4),
-                             ("HILLS", "#5a189a", 0.7, -3.8, 1.0, 7)]),
+    # name, backdrop layers (shape, colour, parallax, baseline, amplitude, wavelength)
+    ("Meadow", [("MOUNTAINS", "#b7cde3", 0.15, -1.4, 3.2, 5.5), ("HILLS", "#8fc79a", 0.4, -3.0, 1.6, 8),
+                ("TREES", "#4e9a6a", 0.65, -3.6, 1.2, 2.2)]),
+    ("Dunes", [("HILLS", "#f6c177", 0.12, -1.6, 1.6, 12), ("HILLS", "#e9a04f", 0.35, -2.8, 1.2, 10),
+               ("HILLS", "#cf7f3a", 0.6, -3.8, 0.8, 7)]),
+    ("Glacier", [("MOUNTAINS", "#dcebf7", 0.12, -0.8, 3.8, 4.5), ("MOUNTAINS", "#a9cbe8", 0.35, -2.4, 2.4, 3.5),
+                 ("TREES", "#4f7d99", 0.65, -3.8, 1.0, 1.8)]),
+    ("Dusk City", [("CITY", "#7a3b6e", 0.15, -1.6, 3.4, 1.6), ("CITY", "#4b2048", 0.4, -2.8, 2.4, 1.2),
+                   ("CITY", "#2a1030", 0.7, -4.0, 1.2, 2.0)]),
+    ("Jungle", [("HILLS", "#7cc4a4", 0.15, -1.2, 2.8, 6), ("TREES", "#3f8f6a", 0.4, -2.6, 2.4, 1.6),
+                ("TREES", "#1f5c41", 0.7, -3.6, 1.8, 1.2)]),
+    ("Harbour", [("CITY", "#9fb4c8", 0.12, -1.4, 1.6, 2.2), ("HILLS", "#3d7ea6", 0.3, -3.2, 0.15, 3),
+                 ("HILLS", "#2a5f85", 0.55, -3.9, 0.2, 2.2)]),
+    ("Neon", [("CITY", "#3a0f5c", 0.12, -1.2, 4.0, 1.3), ("CITY", "#250a40", 0.4, -2.6, 3.0, 1.0),
+              ("CITY", "#12051f", 0.7, -3.8, 1.8, 0.9)]),
+    ("Volcano", [("MOUNTAINS", "#4a1a14", 0.12, -1.0, 4.2, 7), ("MOUNTAINS", "#2e100d", 0.4, -2.8, 2.6, 4),
+                 ("HILLS", "#1a0807", 0.7, -3.9, 1.0, 5)]),
+    ("Crystal Night", [("MOUNTAINS", "#1d3b5a", 0.12, -1.0, 3.4, 3.2), ("MOUNTAINS", "#12284a", 0.4, -2.6, 2.2, 2.4),
+                       ("HILLS", "#081528", 0.7, -3.8, 1.0, 4)]),
+    ("Sky Keep", [("CITY", "#c7b8ea", 0.12, -1.8, 2.6, 3.0), ("HILLS", "#ffffff", 0.35, -3.0, 0.7, 3.5),
+                  ("HILLS", "#f3e8ff", 0.6, -3.9, 0.6, 2.6)]),
 ]
+
+
+# Each world's look beyond its backdrop: the material of every solid block (a repeated fill picture and a
+# strip along its top) and the props that stand about on its ground, as (sprite, width, height[, tint]).
+LOOKS = [
+    {"fill": "fillMeadow", "top": "topMeadow", "props": [("propTree", 1.6, 2.1), ("propFlowers", 1.0, 0.62)]},
+    {"fill": "fillSand", "top": "topSand", "props": [("propCactus", 0.7, 1.6), ("propRock", 1.1, 0.64, "#f3cf96")]},
+    {"fill": "fillIce", "top": "topSnow", "props": [("propPine", 1.2, 1.9), ("propSnowman", 0.8, 1.2)]},
+    {"fill": "fillBrick", "top": "topCurb", "props": [("propLamp", 0.5, 2.4), ("propHydrant", 0.45, 0.6)]},
+    {"fill": "fillMoss", "top": "topLeaves", "props": [("propPalm", 1.8, 2.6), ("propFern", 1.2, 0.8)]},
+    {"fill": "fillPlanks", "top": "topDeck", "props": [("propBarrel", 0.6, 0.75), ("propBollard", 0.5, 0.66),
+                                                       ("propLamp", 0.5, 2.4)]},
+    {"fill": "fillPanel", "top": "topNeon", "props": [("propNeonSign", 1.4, 1.2), ("propPipe", 0.5, 2.0)]},
+    {"fill": "fillBasalt", "top": "topBasalt", "props": [("propVent", 1.1, 1.3), ("propRock", 1.0, 0.58, "#6e5a60")]},
+    {"fill": "fillCrystal", "top": "topCrystal", "props": [("propCrystal", 0.9, 1.3), ("propCrystal", 0.6, 0.85)]},
+    {"fill": "fillCastle", "top": "topCastle", "props": [("propBanner", 0.6, 2.4), ("propTorch", 0.4, 1.0)]},
+]
+# World units of one repeat of a block's fill picture, and the height and repeat of the strip on its top.
+FILL_TILE = 0.8
+TOP_HEIGHT = 0.36
+TOP_TILE = 0.8
+# Props keep this far (world units, along x) from enemies, hazards, switches, crates, mirrors and lifts, so
+# that nothing a player must read stands behind a tree.
+PROP_CLEARANCE = 1.4
 
 
 def r(v):
@@ -65,9 +89,9 @@ def r(v):
 class Segment:
     """One segment template being built: ground, props, hazards, nodes and markers."""
 
-    def __init__(self, name, tint):
+    def __init__(self, name, look):
         self.name = name
-        self.tint = tint
+        self.look = look
         self.children = []
         self.nodes = []  # dicts: id, x, y, anim, action, fields
         self.enemies = []  # (x, y, facesRight, isBoss)
@@ -75,21 +99,36 @@ class Segment:
         self.victims = set()  # (x, y) of enemies a hazard kills: the player shoots the hazard instead
         self.gas_boxes = []  # (x, y) of each box's foot
         self.levers = []  # (x, y) of each switch's lever
+        self.blocks = []  # (x0, y0, x1, y1) around every solid block and beam: props stand clear of them
+        self.grounds = []  # (x0, x1, top) of each stretch of ground, where props may stand
+        self.busy = []  # x of everything a player must read (enemies, hazards, crates, mirrors, lifts)
 
     # ---- geometry (positions are of the segment's local space, y the top surface) ----
-    def _block(self, name, cx, cy, w, h, rotation=0.0, sprite="platform", order=0, solid=True, color=None):
-        e = {"name": name, "position": [r(cx), r(cy)], "components": [
-            {"type": "SpriteRenderer", "sprite": sprite, "size": [r(w), r(h)], "color": color or self.tint,
-             "sortingOrder": order}]}
+    def _block(self, name, cx, cy, w, h, rotation=0.0, sprite=None, order=0, solid=True, color="#ffffff"):
+        """A box centred at (cx, cy); without a `sprite` it is made of the world's material: the fill
+        repeated over it and, on a solid one, the top strip along its upper edge."""
+        renderer = {"type": "SpriteRenderer", "sprite": sprite or self.look["fill"], "size": [r(w), r(h)],
+                    "color": color, "sortingOrder": order}
+        if sprite is None:
+            renderer["tile"] = [FILL_TILE, FILL_TILE]
+        e = {"name": name, "position": [r(cx), r(cy)], "components": [renderer]}
         if rotation:
             e["rotation"] = r(rotation)
         if solid:
             e["components"].append({"type": "BoxCollider", "size": [r(w), r(h)]})
+            half = math.hypot(w, h) / 2 if rotation else None
+            self.blocks.append((cx - half, cy - half, cx + half, cy + half) if half else
+                               (cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2))
+            if sprite is None:
+                e["children"] = [{"name": "Top", "position": [0, r(h / 2 - TOP_HEIGHT / 2)], "components": [
+                    {"type": "SpriteRenderer", "sprite": self.look["top"], "size": [r(w), TOP_HEIGHT],
+                     "tile": [TOP_TILE, 0], "color": "#ffffff", "sortingOrder": order + 1}]}]
         self.children.append(e)
 
     def ground(self, x0, x1, top, depth=7.0):
         """Solid ground from x0 to x1 whose surface is at `top`, reaching `depth` below it."""
         self._block("Ground", (x0 + x1) / 2, top - depth / 2, x1 - x0, depth)
+        self.grounds.append((x0, x1, top))
 
     def ledge(self, x0, x1, top, thick=0.45):
         """A floating platform with its surface at `top`."""
@@ -110,11 +149,13 @@ class Segment:
         self._block("Beam", (x0 + x1) / 2, bottom + thick / 2, x1 - x0, thick, order=2)
 
     def crate(self, x, y, size=0.8):
+        self.busy.append(x)
         self._block("Crate", x, y + size / 2, size, size, sprite="crate", order=1, solid=True, color="#ffffff")
 
     def mirror(self, x0, y0, x1, y1, thick=0.22):
         """A reflective plate from (x0, y0) to (x1, y1): bullets and the aim line bounce off it."""
         a = math.atan2(y1 - y0, x1 - x0)
+        self.busy += [x0, x1]
         e = {"name": "Mirror", "tag": "ReflectObjects", "layer": "Reflect",
              "position": [r((x0 + x1) / 2), r((y0 + y1) / 2)], "rotation": r(math.degrees(a)),
              "components": [
@@ -125,6 +166,7 @@ class Segment:
 
     def lift(self, x, y0, y1):
         """A lift shaft: two rails and the car at the top, where the ride ends."""
+        self.busy.append(x)
         for dx in (-0.55, 0.55):
             self._block("Rail", x + dx, (y0 + y1) / 2 + 1.0, 0.12, y1 - y0 + 2.0, sprite="white", order=-1,
                         solid=False, color="#5a5f73")
@@ -139,6 +181,7 @@ class Segment:
     def gas_box(self, x, y):
         """A gas box standing on the ground at (x, y); its blast reaches about 1.3 around its foot."""
         self.gas_boxes.append((x, y))
+        self.busy.append(x)
         self.children.append({"name": "GasBox", "tag": "GasBox", "layer": "Hazard", "position": [r(x), r(y + 0.4)],
                               "components": [
                                   {"type": "SpriteRenderer", "sprite": "gasBox", "size": [0.8, 0.8], "color": "#ffffff",
@@ -150,6 +193,7 @@ class Segment:
     def lever(self, x, y, item, ground):
         """A switch on a post standing on `ground`, its lever at (x, y); returns the lever's id."""
         self.levers.append((x, y))
+        self.busy.append(x)
         k = len(self.children)
         lever_id = "lever%d" % k
         self._block("SwitchPost", x, (ground + y) / 2, 0.14, y - ground, sprite="white", order=1, solid=False,
@@ -159,7 +203,8 @@ class Segment:
             "children": [{"name": "Lever", "id": lever_id, "layer": "Hazard", "components": [
                 {"type": "BoxCollider", "isTrigger": True, "size": [0.6, 0.9], "offset": [0, 0.35]},
                 {"type": "SwitchTrigger", "itemType": item}],
-                "children": [{"name": "Handle", "position": [0, 0.35], "components": [
+                # The handle's foot sits in the base's hub, where it turns, not above the base.
+                "children": [{"name": "Handle", "position": [0, 0.07], "components": [
                     {"type": "SpriteRenderer", "sprite": "lever", "size": [0.16, 0.7], "color": "#ffffff",
                      "sortingOrder": 2}]}]}]})
         return lever_id
@@ -192,6 +237,7 @@ class Segment:
     def arrow_gun(self, x, y, lever_x, lever_y, ground):
         """An arrow gun at (x, y) on a stand, shooting towards +x, fired by a switch at (lever_x, lever_y)."""
         k = len(self.children)
+        self.busy.append(x)
         self._block("GunStand", x, (ground + y) / 2, 0.2, y - ground, sprite="white", order=1, solid=False,
                     color="#5a5f73")
         self.children.append({"name": "ArrowGunRig", "position": [r(x), r(y)],
@@ -239,9 +285,34 @@ class Segment:
         raise KeyError("%s has no node %s" % (self.name, node_name))
 
     # ---- output ----
+    def props(self):
+        """The world's props along the ground, behind everything, with no collider and on no layer that a
+        shot or the sight meets: a few per stretch of ground, clear of what a player must read and of every
+        block above. The same segment always gets the same props."""
+        rng = random.Random(self.name)
+        busy = self.busy + [x for x, _, _, _ in self.enemies]
+        out = []
+        for x0, x1, top in self.grounds:
+            x = x0 + rng.uniform(0.8, 2.0)
+            while x < x1 - 0.8:
+                sprite, w, h, *tint = rng.choice(self.look["props"])
+                clear = all(abs(x - b) > PROP_CLEARANCE + w / 2 for b in busy)
+                # Ground it stands on spans its whole foot, and no block cuts into it.
+                clear = clear and x - w / 2 > x0 and x + w / 2 < x1 and not any(
+                    bx0 < x + w / 2 and bx1 > x - w / 2 and by0 < top + h and by1 > top + 0.05
+                    for bx0, by0, bx1, by1 in self.blocks)
+                if clear:
+                    out.append({"name": "Prop", "position": [r(x), r(top + h / 2 - 0.04)], "components": [
+                        {"type": "SpriteRenderer", "sprite": sprite, "size": [r(w), r(h)],
+                         "color": tint[0] if tint else "#ffffff", "sortingOrder": -5}]})
+                    x += w + rng.uniform(2.2, 4.5)
+                else:
+                    x += 0.6
+        return out
+
     def json(self):
         assert self.nodes and self.end_point, self.name
-        children = list(self.children)
+        children = self.props() + list(self.children)
         for n in self.nodes:
             comp = {"type": "Node", "animationType": n["anim"], "actionType": n["action"]}
             comp.update(n["fields"])
@@ -500,9 +571,69 @@ def build_arrow_row(seg, p):
     seg.end(22, 0)
 
 
+def build_stepping_stones(seg, p):
+    """Floating stones over a chasm: two short leaps up from stone to stone, then a long one to the far
+    bank, shooting at the enemies on it and on a ledge above it."""
+    seg.ground(0, 5.0, 0)
+    seg.node(0.6, 0)
+    seg.node(4.4, 0, "JUMP", jumpForce=1.2, jumpTime=0.6)
+    seg.ledge(6.6, 8.2, 0.8)
+    seg.node(7.4, 0.8, "JUMP", jumpForce=1.2, jumpTime=0.6)
+    seg.ledge(9.8, 11.4, 1.6)
+    seg.node(10.6, 1.6, "JUMP", "START_SHOOT", jumpForce=2.0, jumpTime=1.9)
+    seg.ground(15.0, 24, 0.4)
+    seg.node(16.2, 0.4, "RUN", "END_SHOOT")
+    seg.enemy(18.4, 0.4)
+    seg.ledge(19.8, 22.2, 3.0)
+    seg.enemy(21.0, 3.0)
+    seg.node(23.4, 0.4)
+    seg.end(24, 0.4)
+
+
+def build_mirror_court(seg, p):
+    """An open court with mirrors hung in the air: a tilted one above the run and a standing one behind the
+    enemies, so the sight's bounces cross the open sky."""
+    seg.ground(0, 24, 0)
+    seg.node(0.6, 0)
+    seg.node(2.4, 0, "RUN", "START_SHOOT")
+    seg.node(9.0, 0, "RUN", "END_SHOOT")
+    seg.mirror(5.6, 5.4, 8.8, 4.6)
+    seg.enemy(11.8, 0)
+    seg.ledge(13.0, 15.6, 3.2)
+    seg.enemy(14.3, 3.2)
+    seg.mirror(18.0, 1.4, 18.0, 4.4)
+    seg.node(23.4, 0)
+    seg.end(24, 0)
+
+
+def build_heights(seg, p):
+    """Three steps up to a lookout twice the tower's height, and a long leap down into a yard of enemies."""
+    seg.ground(0, 3.0, 0)
+    seg.ground(3.0, 5.0, 1.4)
+    seg.ground(5.0, 7.0, 2.8)
+    seg.ground(7.0, 9.6, 4.2)
+    seg.node(0.6, 0)
+    seg.node(2.2, 0, "JUMP", jumpForce=0.9, jumpTime=0.5)
+    seg.node(4.0, 1.4, "JUMP", jumpForce=0.9, jumpTime=0.5)
+    seg.node(6.0, 2.8, "JUMP", jumpForce=0.9, jumpTime=0.5)
+    seg.node(7.8, 4.2)
+    seg.node(9.2, 4.2, "JUMPLOOKDOWN", "START_SHOOT", jumpForce=1.2, jumpTime=2.0)
+    seg.ground(9.6, 24, -0.6)
+    seg.node(15.8, -0.6, "RUN", "END_SHOOT")
+    seg.enemy(11.8, -0.6)
+    seg.enemy(14.4, -0.6)
+    seg.enemy(17.8, -0.6)
+    seg.node(23.4, -0.6)
+    seg.end(24, -0.6)
+
+
 MIDDLES = [("Pit", build_pit), ("Slide", build_slide), ("Tower", build_tower), ("Switchback", build_switchback),
            ("Lift", build_lift), ("Ramp", build_ramp), ("GasYard", build_gas_yard), ("BallDrop", build_ball_drop),
            ("ArrowRow", build_arrow_row)]
+# Middles that only later worlds have, from the world index given on: so that those worlds are more than the
+# first one recoloured.
+LATER_MIDDLES = [("SteppingStones", build_stepping_stones, 3), ("MirrorCourt", build_mirror_court, 4),
+                 ("Heights", build_heights, 6)]
 
 
 def blast_template():
@@ -660,23 +791,24 @@ def course():
     segments = {}  # path -> Segment
     lists = {}
     magazine = 0
-    for w, (name, tint, layers) in enumerate(WORLDS):
+    for w, (name, layers) in enumerate(WORLDS):
         d = w
         p = {"d": d, "step": [0, 0.8, 0, 1.0, 0.6, 0, 1.2, 0.8, 0, 1.0][w],
              "land": [0, 0.8, -0.8, 1.2, -1.0, 0.6, -1.2, 1.4, -0.6, 1.0][w]}
         folder = "world%d" % (w + 1)
 
         def make(kind, builder):
-            seg = Segment("W%d %s" % (w + 1, kind), tint)
+            seg = Segment("W%d %s" % (w + 1, kind), LOOKS[w])
             builder(seg, p)
             segments[folder + "/" + kind] = seg
             return seg
 
         start, end = make("Start", build_start), make("End", build_end)
         # Every world has all nine kinds of middle (so every movement and both enemy facings turn up in each),
-        # built with the world's own heights, gaps and enemy count, listed in a world-specific order.
+        # built with the world's own heights, gaps and enemy count, later worlds some kinds of their own too,
+        # listed in a world-specific order.
         rng = random.Random(100 + w)
-        kinds = list(MIDDLES)
+        kinds = list(MIDDLES) + [(kind, builder) for kind, builder, first in LATER_MIDDLES if w >= first]
         rng.shuffle(kinds)
         middles = [(kind, make(kind, builder)) for kind, builder in kinds]
         # The magazine reloads only once empty, so it must hold the shots of the hungriest level: the end

@@ -53,9 +53,13 @@ void SpriteRenderer::draw(const RenderContext& ctx) {
         ny = std::max(1L, ny / 2);
     }
     float cw = w / static_cast<float>(nx), ch = h / static_cast<float>(ny);
+    // Each inner repeat reaches a little over the next one: a picture's filtered edge fades into the atlas's
+    // transparent padding, and without the overlap every seam would show as a faint line.
+    constexpr float kOverlap = 0.04f;
     for (long iy = 0; iy < ny; ++iy) {
         for (long ix = 0; ix < nx; ++ix) {
-            float cell[4] = {r[0] + static_cast<float>(ix) * cw, r[1] + static_cast<float>(iy) * ch, cw, ch};
+            float cell[4] = {r[0] + static_cast<float>(ix) * cw, r[1] + static_cast<float>(iy) * ch,
+                             cw * (ix + 1 < nx ? 1 + kOverlap : 1), ch * (iy + 1 < ny ? 1 + kOverlap : 1)};
             ctx.batch.sprite(*s, toScreen, cell, color, {}, borderScale);
         }
     }
