@@ -1,4 +1,7 @@
-// The camera over the real scene: its shake moves only the view and fades on real time.
+// The camera over the real scene: the framing of shooting stretches (what is shot at is on screen at every
+// window shape, the boss with the ground under him, no jump when a stretch begins or ends), and the shake,
+// which moves only the view and fades on real time.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -6,19 +9,32 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/physics/Collider.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/prefs/Prefs.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/services/AdSdk.h"
 #include "engine/services/Services.h"
+#include "game/autoplay/AutoplayPlanner.h"
+#include "game/autoplay/AutoplayView.h"
+#include "game/enemies/Boss.h"
 #include "game/flow/GameController.h"
 #include "game/flow/SmoothCamera.h"
 #include "game/player/PlayerController.h"
+#include "game/player/ReflectRays.h"
 #include "game/progress/GameConstant.h"
 #include "game/tools/ToolEngine.h"
 
 namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
+
+game::GameController& controllerOf(engine::Engine& e) {
+    return *e.findWithTag("GameController")->get<game::GameController>();
+}
+game::SmoothCamera& cameraOf(engine::Engine& e) { return *controllerOf(e).mainCamera; }
+engine::Vec3 playerAt(engine::Engine& e) { return e.findWithTag("Player")->position(); }
 
 /// Real-scene runs of the stored level, each in an engine of its own with the same seed.
 class Camera : public ::testing::Test {
@@ -38,19 +54,13 @@ class Camera : public ::testing::Test {
     /// A started run of `level` on the real content.
     engine::Engine& startRun(int level) {
         game::GameConstant::setCurrentLevel(level);
-        runs.push_back(game::makeToolEngine({{SLOWSHOT_CONTENT_DIR, SLOWSHOT_GENERATED_CONTENT_DIR}, 5, nullptr}));
+        runs.push_back(
+            game::makeToolEngine({{SLOWSHOT_CONTENT_DIR, SLOWSHOT_GENERATED_CONTENT_DIR}, 5, nullptr}));
         engine::Engine& e = *runs.back();
         EXPECT_TRUE(e.loadSceneNow(std::string(game::GameController::kMainSceneName)));
         e.step(kFrame);
         controllerOf(e).startGame();
         return e;
-    }
-    static game::GameController& controllerOf(engine::Engine& e) {
-        return *e.findWithTag("GameController")->get<game::GameController>();
-    }
-    static game::SmoothCamera& cameraOf(engine::Engine& e) { return *controllerOf(e).mainCamera; }
-    static engine::Vec3 playerAt(engine::Engine& e) {
-        return e.findWithTag("Player")->position();
     }
 
     engine::PreferenceStore prefs;
@@ -103,5 +113,165 @@ TEST_F(Camera, AShakeOfNothingOrOfBadValuesLeavesTheViewAlone) {
         EXPECT_EQ(camera.shakeOffset(), engine::Vec2{}) << strength << " for " << seconds << " s";
     }
 }
+
+// ---------------------------------------------------------------- framing
+
+using Box = game::SmoothCamera::Box;
+
+/// The view as the window shows it, without the shake.
+Box viewOf(engine::Engine& e) {
+    engine::CameraView v = e.system<engine::RenderSystem>().cameraView();
+    engine::Vec2 centre = v.position - cameraOf(e).shakeOffset();
+    engine::Vec2 half{v.width() / 2, v.height / 2};
+    return {centre - half, centre + half};
+}
+constexpr float kSlack = 0.02f;
+bool inside(const Box& b, const Box& view) {
+    return b.lo.x >= view.lo.x - kSlack && b.hi.x <= view.hi.x + kSlack && b.lo.y >= view.lo.y - kSlack &&
+           b.hi.y <= view.hi.y + kSlack;
+}
+Box boundsOf(const engine::Entity& e) {
+    Box box{{INFINITY, INFINITY}, {-INFINITY, -INFINITY}};
+    auto add = [&box](const engine::Entity& part) {
+        for (const engine::Collider* c : part.getAll<engine::Collider>()) {
+            if (!c->isActiveAndEnabled()) continue;
+            auto [lo, hi] = c->bounds();
+            box = {{std::min(box.lo.x, lo.x), std::min(box.lo.y, lo.y)},
+                   {std::max(box.hi.x, hi.x), std::max(box.hi.y, hi.y)}};
+        }
+    };
+    add(e);
+    for (const engine::Entity* child : e.children()) add(*child);
+    return box;
+}
+std::string describe(const Box& b) {
+    return "(" + std::to_string(b.lo.x) + ", " + std::to_string(b.lo.y) + ")..(" + std::to_string(b.hi.x) +
+           ", " + std::to_string(b.hi.y) + ")";
+}
+
+struct Shape {
+    int width, height;
+};
+
+/// A level played through by the built-in player in a window of some shape (drawn into memory, only the
+/// frames it saves), the view checked every frame.
+class Framing : public Camera, public ::testing::WithParamInterface<std::tuple<int, Shape>> {
+  protected:
+    void SetUp() override {
+        auto [w, h] = std::get<1>(GetParam());
+        surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+        ASSERT_NE(renderer, nullptr) << SDL_GetError();
+    }
+    void TearDown() override {
+        if (world) world->system<engine::RenderSystem>().atlas().releaseTextures();
+        world.reset();
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (surface) SDL_FreeSurface(surface);
+    }
+    engine::Engine& open(int level) {
+        game::GameConstant::setCurrentLevel(level);
+        world = game::makeToolEngine(
+            {{SLOWSHOT_CONTENT_DIR, SLOWSHOT_GENERATED_CONTENT_DIR}, static_cast<uint64_t>(level), renderer});
+        world->system<engine::RenderSystem>().setDrawOnlyScreenshots(true);
+        input = &world->addSystem<engine::Input>();
+        EXPECT_TRUE(world->loadSceneNow(std::string(game::GameController::kMainSceneName)));
+        world->step(kFrame);
+        controllerOf(*world).startGame();
+        return *world;
+    }
+
+    SDL_Surface* surface = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    std::unique_ptr<engine::Engine> world;
+    engine::Input* input = nullptr;
+};
+
+TEST_P(Framing, WhatIsShotAtIsOnScreenAndTheViewNeverJumps) {
+    int level = std::get<0>(GetParam());
+    engine::Engine& e = open(level);
+    game::GameController& gc = controllerOf(e);
+    game::SmoothCamera& camera = cameraOf(e);
+    game::PlayerController& player = *gc.playerController;
+    game::AutoplayView view;
+    game::AutoplayPlanner planner;
+    bool boss = game::GameController::isBossLevel(level);
+    int taps = 0, framedFrames = 0, bossFrames = 0;
+    float mostMoved = 0, mostZoomed = 0;
+    Box before = viewOf(e);
+    engine::Vec2 lastCentre = (before.lo + before.hi) * 0.5f;
+    float lastHeight = before.hi.y - before.lo.y;
+    for (int frame = 0; frame < 60 * 180 && !gc.hasOutcome(); ++frame) {
+        Box shown = viewOf(e);
+        float height = shown.hi.y - shown.lo.y;
+        engine::Vec2 centre = (shown.lo + shown.hi) * 0.5f;
+        mostMoved = std::max(mostMoved, engine::distance(centre, lastCentre));
+        mostZoomed = std::max(mostZoomed, std::abs(height - lastHeight));
+        lastCentre = centre;
+        lastHeight = height;
+
+        bool settled = camera.framing() && camera.framingWeight() >= 1 && player.startAiming;
+        if (settled) {
+            ++framedFrames;
+            for (const Box& target : camera.framedTargets())
+                ASSERT_TRUE(inside(target, shown))
+                    << "frame " << frame << ": target " << describe(target) << " outside " << describe(shown);
+        }
+        if (boss && camera.framingWeight() >= 1) {
+            e.forEachComponent([&](engine::Component& c) {
+                auto* b = dynamic_cast<game::Boss*>(&c);
+                if (!b || b->IsDead) return;
+                ++bossFrames;
+                Box body = boundsOf(b->entity());
+                body.lo.y -= 0.5f;  // the ground he stands on
+                EXPECT_TRUE(inside(body, shown))
+                    << "frame " << frame << ": the boss " << describe(body) << " outside " << describe(shown);
+            });
+        }
+
+        const game::AutoplayScreen& screen = view.read(e);
+        game::AutoplayDecision d = planner.decide(screen);
+        if (d.action == game::AutoplayDecision::Action::TAP) {
+            ++taps;
+            if (engine::Entity* target = view.target(d.target)) {
+                EXPECT_TRUE(inside(boundsOf(*target), shown))
+                    << "frame " << frame << ": shot at " << target->name() << " "
+                    << describe(boundsOf(*target)) << " outside " << describe(shown);
+            }
+            // The sight's bounces on the way: every corner of the drawn line but its free end.
+            for (size_t i = 1; i + 1 < screen.sight.size(); ++i)
+                EXPECT_TRUE(inside({screen.sight[i], screen.sight[i]}, shown))
+                    << "frame " << frame << ": a bounce of the sight off screen";
+            input->injectPress({640, 420});
+            e.step(kFrame);
+            input->injectRelease({640, 420});
+        } else {
+            e.step(kFrame);
+        }
+    }
+    ASSERT_TRUE(gc.hasOutcome());
+    EXPECT_TRUE(gc.dialogWinGame->activeSelf()) << "the built-in player wins, as it does without a camera";
+    EXPECT_GT(taps, 0);
+    EXPECT_GT(framedFrames, 0);
+    if (boss) {
+        EXPECT_GT(bossFrames, 0);
+    }
+    // The follow at running speed moves the view about 0.08 a frame; easing into a stretch may add a few
+    // times that, never a cut.
+    EXPECT_LT(mostMoved, 0.3f);
+    EXPECT_LT(mostZoomed, 0.1f);
+}
+
+std::string framingName(const ::testing::TestParamInfo<std::tuple<int, Shape>>& param) {
+    auto [w, h] = std::get<1>(param.param);
+    return "level" + std::to_string(std::get<0>(param.param)) + "_" + std::to_string(w) + "x" +
+           std::to_string(h);
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelsAndWindows, Framing,
+                         ::testing::Combine(::testing::Values(1, 2, 5, 11, 30, 44, 77, 120, 200),
+                                            ::testing::Values(Shape{1280, 720}, Shape{1024, 768},
+                                                              Shape{2400, 1080})),
+                         framingName);
 
 }  // namespace
