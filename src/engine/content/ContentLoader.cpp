@@ -13,6 +13,31 @@
 namespace engine {
 namespace {
 
+/// A scene file as read: parsed, its parts included, with the problems found doing so. Kept by the resources
+/// like any asset, since every next level, retry and skip loads the same scene again, and read again when
+/// any of its files is not found where and as it was.
+struct SceneDocument {
+    bool read = false;
+    std::optional<Json> json;
+    std::vector<ContentError> errors;
+    IncludeOrigins origins;
+
+    bool current(const Resources& resources) const {
+        if (!read) return false;
+        for (const IncludeOrigins::Source& s : origins.sources()) {
+            auto full = resources.resolve(s.name, {".json"});
+            if (full != s.fullPath || (full ? resources.readFile(*full) : std::nullopt) != s.text) return false;
+        }
+        return true;
+    }
+    void readFrom(Resources& resources, const std::string& name) {
+        errors.clear();
+        origins = {};
+        json = readScene(resources, name, errors, origins);
+        read = true;
+    }
+};
+
 /// A template read from a JSON file: parsed when it is first built (a scene that names the segments of ten
 /// worlds pays at its load only for knowing that their files exist), then built from that on every
 /// instantiation. A file that does not parse fails every build with the parser's reason.
@@ -299,6 +324,9 @@ void installContentLoading(Engine& engine) {
             if (name.size() > 5) name.resize(name.size() - 5);
             return std::make_shared<JsonTemplate>(name, file, fullPath);
         });
+    // An empty document, read at its first load (buildScene).
+    engine.resources().addLoader<SceneDocument>(
+        {".json"}, [](const std::string&, Resources&) { return std::make_shared<SceneDocument>(); });
     engine.setSceneLoader([](Engine& e, const std::string& name) {
         auto errors = loadSceneFile(e, name);
         for (const ContentError& err : errors) Log::error(err.text());
@@ -310,13 +338,19 @@ namespace {
 
 /// Reads "scenes/<name>.json" with its parts (Includes.h) and builds its root entities, which `built` gets in
 /// file order: all that could be built, even when the file has problems (appended to `errors`; `origins` tells
-/// which part holds what). Returns the scene's JSON, or nothing when it cannot be read or parsed. The caller
-/// holds activation around it.
-std::optional<Json> buildScene(Engine& engine, const std::string& name, std::vector<Entity*>& built,
-                               std::vector<ContentError>& errors, IncludeOrigins& origins) {
+/// which part holds what). Returns the scene as read, whose `json` is empty when it cannot be read or parsed.
+/// The caller holds activation around it.
+std::shared_ptr<const SceneDocument> buildScene(Engine& engine, const std::string& name,
+                                                std::vector<Entity*>& built, std::vector<ContentError>& errors,
+                                                IncludeOrigins& origins) {
     const std::string path = "scenes/" + name + ".json";
-    auto json = readScene(engine.resources(), name, errors, origins);
-    if (!json) return std::nullopt;
+    std::shared_ptr<SceneDocument> doc = engine.resources().load<SceneDocument>("scenes/" + name);
+    if (!doc) doc = std::make_shared<SceneDocument>();  // no such scene: not kept
+    if (!doc->current(engine.resources())) doc->readFrom(engine.resources(), name);
+    errors.insert(errors.end(), doc->errors.begin(), doc->errors.end());
+    origins = doc->origins;
+    if (!doc->json) return doc;
+    const std::optional<Json>& json = doc->json;
 
     LoadContext ctx(engine, path);
     if (!json->is_object() || !json->contains("entities")) {
@@ -335,7 +369,7 @@ std::optional<Json> buildScene(Engine& engine, const std::string& name, std::vec
     }
     ctx.resolve();
     errors.insert(errors.end(), ctx.errors().begin(), ctx.errors().end());
-    return json;
+    return doc;
 }
 
 /// The rules of every class built from `file` (`json` its content, `roots` what was built from it).
@@ -366,8 +400,8 @@ std::vector<ContentError> checkSceneFile(Engine& engine, const std::string& name
     std::vector<Entity*> built;
     engine.holdActivation();
     IncludeOrigins origins;
-    if (auto json = buildScene(engine, name, built, errors, origins))
-        runRules(engine, "scenes/" + name + ".json", *json, {built.begin(), built.end()}, errors);
+    if (auto doc = buildScene(engine, name, built, errors, origins); doc->json)
+        runRules(engine, "scenes/" + name + ".json", *doc->json, {built.begin(), built.end()}, errors);
     for (ContentError& e : errors) origins.relocate(e, "scenes/" + name + ".json");
     for (Entity* e : built) engine.destroy(e);
     engine.releaseActivation();

@@ -96,6 +96,7 @@ class Expander {
             }
             auto full = resources_.resolve(name, {".json"});
             auto text = full ? resources_.readFile(*full) : std::nullopt;
+            origins.addSource({name, full, text});
             if (!text) {
                 error(file, at, "no part '" + name + "' to include");
                 continue;
@@ -108,6 +109,7 @@ class Expander {
             }
             IncludeOrigins inner;
             expand(*parsed, part, inner, chain);
+            for (const IncludeOrigins::Source& source : inner.sources()) origins.addSource(source);
             if (depth + depthOf(*parsed) > kMaxJsonDepth) {
                 error(file, at,
                       "part '" + name + "' nests deeper than " + std::to_string(kMaxJsonDepth) +
@@ -170,6 +172,7 @@ std::optional<Json> readScene(Resources& resources, const std::string& name,
     const std::string path = "scenes/" + name + ".json";
     auto full = resources.resolve("scenes/" + name, {".json"});
     auto text = full ? resources.readFile(*full) : std::nullopt;
+    origins.addSource({"scenes/" + name, full, text});
     if (!text) {
         errors.push_back({path, "", full ? "cannot read the file" : "no such scene"});
         return std::nullopt;

@@ -12,6 +12,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/content/LoadContext.h"
@@ -35,11 +36,24 @@ class IncludeOrigins {
     /// and the place in it that hold what it is about; unchanged when it is not about an included key.
     void relocate(ContentError& error, const std::string& file) const;
 
+    /// A part as the expansion looked for it: its content path, the file it was found in and what that file
+    /// held (each empty when there was none). A document kept between loads is the same while every one of
+    /// its parts is found where and as it was.
+    struct Source {
+        std::string name;
+        std::optional<std::string> fullPath, text;
+    };
+    /// Every part looked for, in the order they were, parts of parts included.
+    const std::vector<Source>& sources() const { return sources_; }
+    /// See `sources`.
+    void addSource(Source source) { sources_.push_back(std::move(source)); }
+
   private:
     struct Origin {
         std::string pointer, file, filePointer;
     };
     std::vector<Origin> origins_;
+    std::vector<Source> sources_;
 };
 
 /// Replaces every "include" of `doc`, read from `file` (as errors name it: "scenes/Main.json"), by the keys
@@ -49,7 +63,7 @@ void expandIncludes(nlohmann::json& doc, const std::string& file, Resources& res
                     std::vector<ContentError>& errors, IncludeOrigins& origins);
 
 /// "scenes/<name>.json" as the loader reads it: parsed, its parts included; nothing when it cannot be read or
-/// parsed. For tools that look at a scene's JSON as a whole.
+/// parsed. For tools that look at a scene's JSON as a whole. The scene file is the first of `origins`' sources.
 std::optional<nlohmann::json> readScene(Resources& resources, const std::string& name,
                                         std::vector<ContentError>& errors, IncludeOrigins& origins);
 

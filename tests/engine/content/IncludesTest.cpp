@@ -64,6 +64,31 @@ TEST_F(IncludesTest, PartsAddKeysAndShareTheScenesReferences) {
     EXPECT_EQ(screen->get<Part>()->target.get(), engine.find("Boss"));
 }
 
+TEST_F(IncludesTest, ALoadAgainReadsWhatChangedInAnyFileOfTheScene) {
+    // The scene is kept between loads; a part edited, added or removed since is seen at the next load.
+    write("scenes/Main/Speed.json", R"({"speed": 4})");
+    write("scenes/Main.json", R"({"entities": [
+        {"name": "Boss", "components": [{"type": "Part", "include": ["scenes/Main/Speed", "scenes/Main/Label"]}]}]})");
+    auto speedAfterLoad = [&] {
+        while (Entity* old = engine.find("Boss")) {
+            engine.destroy(old);
+            engine.step(0);
+        }
+        std::string said = problems();
+        const Entity* boss = engine.find("Boss");
+        return std::make_pair(said, boss ? boss->get<Part>()->speed : -1.0f);
+    };
+    EXPECT_EQ(speedAfterLoad(),
+              std::make_pair(std::string("scenes/Main.json:/entities/0/components/0/include: no part "
+                                         "'scenes/Main/Label' to include\n"),
+                             -1.0f));
+    write("scenes/Main/Label.json", R"({"label": "now here"})");
+    EXPECT_EQ(speedAfterLoad(), std::make_pair(std::string(), 4.0f));
+    write("scenes/Main/Speed.json", R"({"speed": 7})");
+    EXPECT_EQ(speedAfterLoad(), std::make_pair(std::string(), 7.0f));
+    EXPECT_EQ(speedAfterLoad(), std::make_pair(std::string(), 7.0f));
+}
+
 TEST_F(IncludesTest, EachProblemNamesItsFileAndPlace) {
     struct Case {
         const char* part;
