@@ -7,8 +7,8 @@
 // plain way: the first ray, then a reflective and a watch ray per bounce (203 casts, the line before it
 // had a stop test), and the same plus one stop cast per segment (304, what the line asks today).
 // Goals: at most 60 µs a frame, and at most 1.1x the 203 raw casts.
-// Under callgrind (bench/Collect.h) the sections are "aimline", "raw203" and "raw304"; the counter
-// "collected" says how many iterations callgrind's count covers.
+// The raw benchmark's argument is its count of casts. Under callgrind (bench/Collect.h) the sections are
+// "aimline", "raw203" and "raw304"; the counter "collected" says how many iterations callgrind's count covers.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -135,31 +135,24 @@ void rawLine(const MirrorHall& hall, bool stopTests, int& casts) {
     }
 }
 
-void BM_Same203CastsRawBox2D(benchmark::State& state) {
+/// The raw line with `state.range(0)` casts: 203 is the line without stop tests, 304 the line with them.
+void BM_SameCastsRawBox2D(benchmark::State& state) {
     MirrorHall hall;
+    const bool stopTests = state.range(0) == 304;
+    const std::string section = "raw" + std::to_string(state.range(0));
     int casts = 0;
     for (auto _ : state) {
         casts = 0;
-        bench::Section s("raw203");
-        rawLine(hall, false, casts);
+        bench::Section s(section.c_str());
+        rawLine(hall, stopTests, casts);
     }
+    if (casts != state.range(0))
+        state.SkipWithError(("the raw line made " + std::to_string(casts) + " casts, not " +
+                             std::to_string(state.range(0))).c_str());
     state.counters["casts"] = casts;
     state.counters["collected"] = static_cast<double>(bench::collectedTimes());
 }
-BENCHMARK(BM_Same203CastsRawBox2D)->Unit(benchmark::kMicrosecond);
-
-void BM_Same304CastsRawBox2D(benchmark::State& state) {
-    MirrorHall hall;
-    int casts = 0;
-    for (auto _ : state) {
-        casts = 0;
-        bench::Section s("raw304");
-        rawLine(hall, true, casts);
-    }
-    state.counters["casts"] = casts;
-    state.counters["collected"] = static_cast<double>(bench::collectedTimes());
-}
-BENCHMARK(BM_Same304CastsRawBox2D)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SameCastsRawBox2D)->Arg(203)->Arg(304)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
