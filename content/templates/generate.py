@@ -305,7 +305,7 @@ class Segment:
                     out.append({"name": "Prop", "position": [r(x), r(top + h / 2 - 0.04)], "components": [
                         {"type": "SpriteRenderer", "sprite": sprite, "size": [r(w), r(h)],
                          "color": tint[0] if tint else "#ffffff", "sortingOrder": -5}]})
-                    x += w + rng.uniform(2.2, 4.5)
+                    x += w + rng.uniform(3.0, 6.0)
                 else:
                     x += 0.6
         return out
@@ -332,12 +332,17 @@ class Segment:
 
 def build_start(seg, p):
     step = p["step"]
-    seg.ground(-12, 6.8 if step else 16, 0)
+    # Every other world opens with a leap over a gap instead of over a crate.
+    gap = p["d"] % 2 == 1
+    seg.ground(-12, 3.0 if gap else (6.8 if step else 16), 0)
+    if gap:
+        seg.ground(4.3, 6.8 if step else 16, 0)
     seg.crate(-5, 0, 0.9)
     seg.crate(-4.2, 0, 0.6)
     seg.node(0.6, 0)
     seg.node(2.6, 0, "JUMP", jumpForce=1.1, jumpTime=0.6)
-    seg.crate(3.6, 0, 0.7)
+    if not gap:
+        seg.crate(3.6, 0, 0.7)
     if step:
         seg.ground(6.8, 16, step)
     seg.node(5.2, 0, "JUMP" if step else "RUN", jumpForce=1.0, jumpTime=0.5)
