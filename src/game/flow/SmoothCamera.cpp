@@ -12,8 +12,8 @@
 #include "engine/core/Smoothing.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
-#include "engine/render/CameraView.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/ui/UICanvas.h"
 #include "game/course/Node.h"
 #include "game/course/NodeContainer.h"
 #include "game/flow/GameController.h"
@@ -114,10 +114,12 @@ Vec2 SmoothCamera::advanceShake(float dt) {
     return jitter(shakeElapsed_) * (shakeStrength_ * left * left);
 }
 
-float SmoothCamera::aspect() const {
-    int w = 1280, h = 720;
-    if (auto* render = engine().findSystem<engine::RenderSystem>()) render->screenSize(w, h);
-    return w > 0 && h > 0 ? static_cast<float>(w) / static_cast<float>(h) : 16.0f / 9.0f;
+void SmoothCamera::screenSize(int& width, int& height) const {
+    width = 1280;
+    height = 720;
+    if (auto* render = engine().findSystem<engine::RenderSystem>()) render->screenSize(width, height);
+    width = std::max(width, 1);
+    height = std::max(height, 1);
 }
 
 SmoothCamera::Stretch SmoothCamera::stretchToFrame() const {
@@ -144,7 +146,8 @@ SmoothCamera::Stretch SmoothCamera::stretchToFrame() const {
         if (ahead->actionType == ACTION::START_SHOOT) {
             // On the way in, the framing grows with the approach, so it moves no faster than the player.
             float d = engine::distance(player->entity().position().xy(), ahead->entity().position().xy());
-            return {i, leadDistance > 0 ? std::clamp(1 - d / leadDistance, 0.0f, 1.0f) : 1.0f};
+            if (leadDistance <= 0) return {i, 0.0f};
+            return {i, std::clamp(1 - d / leadDistance, 0.0f, 1.0f)};
         }
     }
     return {};
@@ -293,8 +296,12 @@ Vec3 SmoothCamera::frameStretch(const PlayerController& player, float realDt) {
     need.hi = need.hi + Vec2{framingMargin, framingMargin};
     // The smallest view at least the camera's own height that holds it below the reserved top band, placed
     // as near the follow as it can be.
-    float a = aspect();
-    float shown = 1.0f - std::clamp(topReserve, 0.0f, 0.5f);
+    int w = 0, h = 0;
+    screenSize(w, h);
+    float a = static_cast<float>(w) / static_cast<float>(h);
+    float canvasHeight = engine::UICanvas::visibleSize(w, h).y;
+    float band = canvasHeight / 2 - (engine::UICanvas::kReferenceHeight / 2 - topReserve);
+    float shown = 1.0f - std::clamp(band / canvasHeight, 0.0f, 0.5f);
     float height = std::max({baseHeight_, (need.hi.y - need.lo.y) / shown, (need.hi.x - need.lo.x) / a});
     height = std::min(height, baseHeight_ * std::max(1.0f, maxZoomOut));
     float halfW = height * a / 2, halfH = height / 2;

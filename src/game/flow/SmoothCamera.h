@@ -57,10 +57,12 @@ class SmoothCamera : public engine::Component {
     float groundShown = 1.0f;
     /// World units added either side of an enemy's body box: its drawn back and gun arm reach past it.
     float bodyReach = 0.4f;
-    /// Part of the screen's height at its top kept clear of targets (the pause button and the ammunition
-    /// strip sit there).
-    float topReserve = 0.12f;
-    /// World units before a stretch's first node over which the framing eases in as the player comes.
+    /// Canvas units below the top of the UI's 1280×720 reference area kept clear of targets: the pause
+    /// button, the ammunition strip and the boss's health bar sit there. On a screen taller than 16:9 the
+    /// canvas shows more above that area, and the band grows by as much.
+    float topReserve = 100.0f;
+    /// World units before a stretch's first node over which the framing eases in as the player comes; 0
+    /// frames a stretch from its first node on.
     float leadDistance = 7.0f;
     /// A target farther than this from its stretch's path is not framed, world units.
     float targetReach = 20.0f;
@@ -109,8 +111,8 @@ class SmoothCamera : public engine::Component {
     /// The framing's step: picks the stretch, eases in or out, sets the camera's height and returns where
     /// the view goes.
     engine::Vec3 frameStretch(const PlayerController& player, float realDt);
-    /// World units shown across per unit shown up, from the window.
-    float aspect() const;
+    /// The window's size in pixels (1280×720 with no render system).
+    void screenSize(int& width, int& height) const;
 
     /// Where the follow alone puts the view, where the view was placed on top of it (framing and jolt), and
     /// the camera's own height: a view moved from outside since (a level's assembly, a tool) is taken as the
