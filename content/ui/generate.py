@@ -196,8 +196,23 @@ def corner(anchor):
     return {"type": "SpriteWidget", "sprite": "", "size": [0, 0], "anchor": list(anchor)}
 
 
+def tutorial_hint():
+    """The first-minute hints: the words on a dark plate and a gloved hand that taps, or points at a switch or
+    gas box. TutorialHint shows the parts and stands them where they cover nothing that can be shot."""
+    return node("TutorialHint", [{"type": "TutorialHint", "caption": "hintCaption", "plate": "hintPlate",
+                                   "hand": "hintHand", "ripple": "hintRipple"}], [
+        node("HintPlate", [sprite("panelDark", (500, 84))], [
+            node("HintCaption", [label("TAP TO SHOOT", (430, 84), 40)], id="hintCaption"),
+        ], id="hintPlate", active=False),
+        node("HintRipple", [sprite("hintRipple", (120, 120), color="#ffffff00")], id="hintRipple", active=False),
+        # The fingertip is the widget's pivot: the hand stands on the point it taps or points at.
+        node("HintHand", [sprite("hintHand", (84, 112), pivot=[0.4167, 1])], id="hintHand", active=False),
+    ], id="tutorialHint")
+
+
 def gameplay_children():
     return [
+        tutorial_hint(),
         button("Pause", "buttonRoundYellow", (80, 80), PAUSE_POSITION, [call("pauseGame")], icon="iconPause",
                id="btPause", icon_size=44, anchor=(0, 1)),
         node("BossBar", [sprite("hpBarBack", (460, 44)),
@@ -483,6 +498,7 @@ def main():
         "levelUIList": level_ids, "btPause": "btPause", "bossHPBar": "bossHPBar", "panelPause": "panelPause",
         "groupBulletUI": "bulletStrip", "bulletUIGrid": "bulletGrid",
         "lblTicket": "lblTicketHome", "menuCorners": ["menuMoney", "menuTickets", "menuSettings"],
+        "tutorialHint": "tutorialHint",
     }
     write(out, "scenes/MainGame/Screens.json", canvas)
     write(out, "scenes/MainGame/ScreenLinks.json", links)

@@ -4,7 +4,9 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/input/Haptics.h"
 #include "engine/input/Input.h"
+#include "engine/input/SdlHaptics.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/render/TextCache.h"
@@ -65,6 +67,8 @@ bool WindowedRun::open(const WindowedRunOptions& options) {
     def.inMemory = options.headless;
     if (!window_.open(def)) return false;
     input_ = &engine_.addSystem<engine::Input>();
+    // Nobody holds a headless run: it has no haptics at all, not even SDL's subsystems.
+    if (!options.headless) engine_.addSystem<engine::Haptics>(std::make_unique<engine::SdlHaptics>());
     render_ = &engine_.addSystem<engine::RenderSystem>(window_.renderer());
     engine_.addSystem<engine::UISystem>();
     engine_.addSystem<engine::AdVideoCard>();

@@ -21,12 +21,14 @@
 #include "game/flow/SmoothCamera.h"
 #include "game/player/PlayerController.h"
 #include "game/progress/GameConstant.h"
+#include "game/progress/Vibration.h"
 #include "game/screens/BulletUI.h"
 #include "game/screens/LevelInfo.h"
 #include "game/screens/PanelCharacter.h"
 #include "game/screens/PanelGacha.h"
 #include "game/screens/PanelWinGame.h"
 #include "game/screens/ToastMessage.h"
+#include "game/screens/TutorialHint.h"
 #include "game/screens/UIScaleAnimation.h"
 
 namespace game {
@@ -210,6 +212,7 @@ void GameController::shootBulletUI() {
         if (auto* icon = bulletUIList[i]->get<BulletUI>()) icon->removeBulletUI();
     SoundManager::PlaySound("pistol_shoot", true);
     bulletLeft -= 1;
+    if (tutorialHint) tutorialHint->shotFired();
 }
 
 void GameController::refillBullets() {
@@ -255,9 +258,15 @@ Vec3 GameController::bulletStripHidden() const {
     return {cell / 2 - width - kBulletStripOffMargin, bulletStripShown().y, 0};
 }
 
-void GameController::bulletUIMoveIn() { slideBulletStrip(bulletStripHidden(), bulletStripShown()); }
+void GameController::bulletUIMoveIn() {
+    slideBulletStrip(bulletStripHidden(), bulletStripShown());
+    if (tutorialHint) tutorialHint->stretchBegan(currentLevel);
+}
 
-void GameController::bulletUIMoveOut() { slideBulletStrip(bulletStripShown(), bulletStripHidden()); }
+void GameController::bulletUIMoveOut() {
+    slideBulletStrip(bulletStripShown(), bulletStripHidden());
+    if (tutorialHint) tutorialHint->stretchEnded();
+}
 
 void GameController::initWorldMap(const TemplateList& segments, const TemplateList& bossArenas,
                                   const TemplateList& decorations) {
@@ -375,6 +384,7 @@ void GameController::winGame() {
     }
     hasOutcome_ = true;
     logOutcome("WinLevel");
+    if (tutorialHint) tutorialHint->runEnded();
     setNormalTime();
     GameConstant::Batch outcome;  // the next level and the pay are stored together, at the end
     ++currentLevel;
@@ -399,6 +409,8 @@ void GameController::loseGame() {
     }
     hasOutcome_ = true;
     logOutcome("LoseLevel");
+    if (tutorialHint) tutorialHint->runEnded();
+    Vibration::feel(engine(), Vibration::Moment::DEATH);
     isStartGame = false;
     // A panel in the very frame of the hit would hide the death from the one who died: the fall plays
     // slowly first. Scheduled calls count game time, so the beat's length is scaled down to it.
@@ -521,6 +533,11 @@ void GameController::decreaseBossHP(float dmg) {
         bar->decreaseHP(dmg);
     else
         Log::error("GameController: bossHPBar has no BossHPBar; the hit is not shown");
+}
+
+void GameController::countKill() {
+    ++killedEnemy;
+    Vibration::feel(engine(), Vibration::Moment::KILL);
 }
 
 void GameController::killPlayer() {
@@ -748,6 +765,7 @@ void GameController::registerType() {
         .field("panelGacha", &GameController::panelGacha)
         .field("levelUIList", &GameController::levelUIList)
         .field("menuCorners", &GameController::menuCorners)
+        .field("tutorialHint", &GameController::tutorialHint)
         .op("openSetting", &GameController::openSetting)
         .op("closeSetting", &GameController::closeSetting)
         .op("openCharacterPanel", &GameController::openCharacterPanel)

@@ -32,6 +32,7 @@ namespace game {
 class PlayerController;
 class SmoothCamera;
 class ToastMessage;
+class TutorialHint;
 class UIScaleAnimation;
 
 class GameController : public LevelRun {
@@ -162,6 +163,9 @@ class GameController : public LevelRun {
     /// The home menu's controls in the screen's corners (money, settings), which the character and gacha
     /// panels do not cover: hidden while either panel shows, so that they do not peek out beside it.
     std::vector<engine::Ref<engine::Entity>> menuCorners;
+    /// The first-minute hints over the gameplay, told when a shooting stretch begins and ends, when the
+    /// player fires and when the attempt has its outcome; none shows no hints.
+    engine::Ref<TutorialHint> tutorialHint;
 
     /// The screens; which one shows follows from the UI entities that are active.
     using CURRENT_SCENE = LevelRun::Screen;
@@ -237,13 +241,16 @@ class GameController : public LevelRun {
     void playBackGroundMusic();
     /// Shows the stored money on `lblMoney` and the stored tickets on `lblTicket`.
     void updateUI() override;
-    /// A bullet was fired: the next icon empties, "pistol_shoot" plays, `bulletLeft` drops by one.
+    /// A bullet was fired: the next icon empties, "pistol_shoot" plays, `bulletLeft` drops by one, and the
+    /// hints hear of it.
     void shootBulletUI() override;
     /// Reload: "gun_reload" plays, the magazine and every icon are full again.
     void refillBullets() override;
-    /// Slides the strip in from off screen to the pause button's x, restarting the slide.
+    /// A shooting stretch begins: slides the strip in from off screen to the pause button's x, restarting
+    /// the slide, and tells the hints.
     void bulletUIMoveIn() override;
-    /// Slides the strip out from the pause button's x to off screen, restarting the slide.
+    /// The stretch ends: slides the strip out from the pause button's x to off screen, restarting the
+    /// slide, and tells the hints.
     void bulletUIMoveOut() override;
     /// Takes `dmg` off the boss health bar on `bossHPBar`.
     void decreaseBossHP(float dmg) override;
@@ -281,8 +288,8 @@ class GameController : public LevelRun {
     const TemplateList& bossTemplatesOf(int w) const;
     const TemplateList& backgroundTemplatesOf(int w) const;
     // ---- What the floors below call (LevelRun) ----
-    /// `killedEnemy` plus one.
-    void countKill() override { ++killedEnemy; }
+    /// `killedEnemy` plus one, and a rumble while vibration is on.
+    void countKill() override;
     /// The player controller's `playerDead`, unless the player is dead already.
     void killPlayer() override;
     /// Normal time once the player's reach holds no living enemy.

@@ -5,6 +5,7 @@
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
+#include "game/progress/Vibration.h"
 
 namespace game {
 
@@ -28,8 +29,11 @@ void GasBox::delayedBlow() {
     else
         engine::Log::error("GasBox '" + entity().name() + "': no explosionRange; its blast harms nothing");
     if (effectExplosion) engine().instantiate(effectExplosion, at);
+    Vibration::feel(engine(), Vibration::Moment::EXPLOSION);
     engine().destroy(&entity());
 }
+
+engine::Vec3 GasBox::hintPosition() const { return entity().position(); }
 
 void GasBox::disableCollision() {
     int layer = engine::Layers::index("DisableCollision");

@@ -9,10 +9,11 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Template.h"
+#include "game/course/HintTarget.h"
 
 namespace game {
 
-class GasBox : public engine::Component {
+class GasBox : public engine::Component, public HintTarget {
   public:
     /// Game seconds of a fresh fuse.
     static constexpr float kFuseSeconds = 0.1f;
@@ -37,6 +38,11 @@ class GasBox : public engine::Component {
 
     void start() override;
     void update() override;
+
+    /// A gas box, pending until its fuse is lit; the hint points at the box.
+    Kind hintKind() const override { return Kind::GAS_BOX; }
+    bool hintPending() const override { return !allowBlow; }
+    engine::Vec3 hintPosition() const override;
 
     /// Makes the class loadable from content as "GasBox".
     static void registerType();

@@ -1,6 +1,7 @@
 #include "game/hazards/SwitchTrigger.h"
 
 #include "engine/content/TypeBuilder.h"
+#include "engine/core/Entity.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "game/hazards/ArrowGun.h"
@@ -26,6 +27,8 @@ void SwitchTrigger::triggerTheSwitch() {
     }
     entity().setLocalRotation(kFlippedRotation);
 }
+
+engine::Vec3 SwitchTrigger::hintPosition() const { return entity().position(); }
 
 void SwitchTrigger::registerType() {
     engine::TypeBuilder<SwitchTrigger>("SwitchTrigger")

@@ -7,10 +7,11 @@
 #include "engine/core/Component.h"
 #include "engine/core/Entity.h"
 #include "engine/core/Object.h"
+#include "game/course/HintTarget.h"
 
 namespace game {
 
-class SwitchTrigger : public engine::Component {
+class SwitchTrigger : public engine::Component, public HintTarget {
   public:
     /// Which kind of contraption a switch releases.
     enum class ITEM_TYPE { METAL_BALL = 0, ARROW_GUN = 1 };
@@ -36,6 +37,11 @@ class SwitchTrigger : public engine::Component {
     void start() override;
     /// A player bullet (tag "Bullet") entering the lever uses the switch.
     void onTriggerEnter(engine::Collider& other) override;
+
+    /// A switch, pending until used; the hint points at the lever.
+    Kind hintKind() const override { return Kind::SWITCH; }
+    bool hintPending() const override { return !isTrigger; }
+    engine::Vec3 hintPosition() const override;
 
     /// Makes the class loadable from content as "SwitchTrigger".
     static void registerType();

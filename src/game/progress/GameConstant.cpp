@@ -67,4 +67,7 @@ void GameConstant::setSound(bool isOn) { storeInt(KEY_SOUND, isOn ? 1 : 0); }
 void GameConstant::setMusic(bool isOn) { storeInt(KEY_MUSIC, isOn ? 1 : 0); }
 void GameConstant::setVibrate(bool isOn) { storeInt(KEY_VIBRATE, isOn ? 1 : 0); }
 
+bool GameConstant::isHintSeen(std::string_view key) { return engine::Prefs::store().getInt(key, 0) == 1; }
+void GameConstant::setHintSeen(std::string_view key) { storeInt(key, 1); }
+
 }  // namespace game

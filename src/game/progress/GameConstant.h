@@ -49,6 +49,12 @@ class GameConstant {
     /// Preference key of the gacha spin whose ticket is spent and whose prize is not stored yet: the slot
     /// number it stops on (integer; absent or 0 when no spin is open).
     static constexpr std::string_view KEY_GACHA_SPIN = "gachaSpin";
+    /// Preference keys of the first-minute hints, each 1 once its hint has done its work, so that it
+    /// shows once per save (integer; absent or 0 until then): "tap to shoot", the first switch, the first
+    /// gas box.
+    static constexpr std::string_view KEY_HINT_SHOOT = "hintShoot";
+    static constexpr std::string_view KEY_HINT_SWITCH = "hintSwitch";
+    static constexpr std::string_view KEY_HINT_GAS_BOX = "hintGasBox";
 
     /// Number of the level to play next, counted from 1 (default 1).
     static int getCurrentLevel();
@@ -99,6 +105,11 @@ class GameConstant {
     static void setMusic(bool isOn);
     /// Stores 1 for on, 0 for off, and flushes.
     static void setVibrate(bool isOn);
+
+    /// True once the hint under `key` (one of the KEY_HINT_ keys) has been seen (default false).
+    static bool isHintSeen(std::string_view key);
+    /// Stores the hint under `key` as seen and flushes.
+    static void setHintSeen(std::string_view key);
 };
 
 }  // namespace game

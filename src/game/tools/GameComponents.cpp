@@ -39,6 +39,7 @@
 #include "game/screens/PanelWinGame.h"
 #include "game/screens/SlotGacha.h"
 #include "game/screens/ToastMessage.h"
+#include "game/screens/TutorialHint.h"
 #include "game/screens/UIScaleAnimation.h"
 
 namespace game {
@@ -60,6 +61,7 @@ void registerGameComponents() {
     AdManager::registerType();
     SoundManager::registerType();
     ToastMessage::registerType();
+    TutorialHint::registerType();
     UIScaleAnimation::registerType();
     LevelInfo::registerType();
     PanelWinGame::registerType();

@@ -55,6 +55,8 @@ TEST_F(GameConstantMemory, FreshInstallStartsAtLevelOneWithCharacterZeroAndEvery
     EXPECT_TRUE(GameConstant::isSoundOn());
     EXPECT_TRUE(GameConstant::isMusicOn());
     EXPECT_TRUE(GameConstant::isVibrateOn());
+    for (auto hint : {GameConstant::KEY_HINT_SHOOT, GameConstant::KEY_HINT_SWITCH, GameConstant::KEY_HINT_GAS_BOX})
+        EXPECT_FALSE(GameConstant::isHintSeen(hint)) << hint;
     EXPECT_TRUE(store.entries().empty()) << "getters never write";
 }
 

@@ -33,6 +33,7 @@
 #include "game/screens/PanelCharacter.h"
 #include "game/screens/PanelGacha.h"
 #include "game/screens/PanelWinGame.h"
+#include "game/screens/TutorialHint.h"
 #include "game/screens/UIScaleAnimation.h"
 #include "game/tools/ToolEngine.h"
 
@@ -68,15 +69,15 @@ class RealScene : public ::testing::Test {
         engine::Prefs::use(nullptr);
     }
 
-    /// A fresh game on the real content at `level`, resting on the home menu; it draws only the frames it
-    /// saves unless `everyFrame`.
-    GameController& start(int level, bool everyFrame = false) {
+    /// A fresh game on the real content at `level`, its course drawn with `seed`, resting on the home menu;
+    /// it draws only the frames it saves unless `everyFrame`.
+    GameController& start(int level, bool everyFrame = false, uint64_t seed = 3) {
         if (world) {
             world->findSystem<engine::RenderSystem>()->atlas().releaseTextures();
             if (auto* ui = world->findSystem<engine::UISystem>(); ui->textCache()) ui->textCache()->clear();
         }
         world.reset();
-        world = game::makeToolEngine({{SLOWSHOT_CONTENT_DIR, SLOWSHOT_GENERATED_CONTENT_DIR}, 3, renderer});
+        world = game::makeToolEngine({{SLOWSHOT_CONTENT_DIR, SLOWSHOT_GENERATED_CONTENT_DIR}, seed, renderer});
         world->addSystem<engine::Input>();
         world->addSystem<engine::UISystem>();
         world->system<engine::RenderSystem>().setDrawOnlyScreenshots(!everyFrame);
@@ -298,6 +299,43 @@ TEST_P(ScreenshotsTest, CharactersAndGacha) {
     gacha.resultDialog->get<game::UIScaleAnimation>()->open();
     frames(30);
     shot("gacha_new_hero");
+}
+
+// The first-minute hints as a new player meets them: "TAP TO SHOOT" at level 1's first stretch; once the
+// player has fired, the switch of that stretch; and the first gas box that a later level's stretch shows,
+// each with the hand pointing at it.
+TEST_P(ScreenshotsTest, FirstMinuteHints) {
+    using Showing = game::TutorialHint::Showing;
+    GameController& first = start(1);
+    first.startGame();
+    ASSERT_TRUE(first.tutorialHint);
+    for (int i = 0; i < 3000 && !first.playerController->startAiming; ++i) frames(1);
+    frames(45);  // into the hand's tap, its ring spreading
+    ASSERT_EQ(first.tutorialHint->showing(), Showing::SHOOT);
+    shot("hint_tap");
+    world->system<engine::Input>().injectPress({static_cast<float>(width) / 2, static_cast<float>(height) / 2});
+    frames(1);
+    world->system<engine::Input>().injectRelease({static_cast<float>(width) / 2, static_cast<float>(height) / 2});
+    frames(1);
+    EXPECT_EQ(first.bulletLeft, first.totalBullet - 1);
+    for (int i = 0; i < 60 && first.tutorialHint->showing() != Showing::SWITCH; ++i) frames(1);
+    ASSERT_EQ(first.tutorialHint->showing(), Showing::SWITCH);
+    frames(15);
+    shot("hint_switch");
+
+    bool seen = false;
+    for (uint64_t seed = 1; seed < 40 && !seen; ++seed) {
+        GameController& gc = start(2, false, seed);
+        gc.startGame();
+        for (int i = 0; i < 4000 && !gc.hasOutcome() && !seen; ++i) {
+            frames(1);
+            if (gc.tutorialHint->showing() != Showing::GAS_BOX) continue;
+            frames(15);
+            shot("hint_gas_box");
+            seen = true;
+        }
+    }
+    EXPECT_TRUE(seen) << "no first stretch of level 2 showed a gas box";
 }
 
 INSTANTIATE_TEST_SUITE_P(Phones, ScreenshotsTest,
