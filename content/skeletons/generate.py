@@ -236,15 +236,21 @@ def player_animations(s, h=1.0):
         return tracks
     s.anim("Jump360", 3.0, flip(-360))
     s.anim("Jump360Backward", 3.0, flip(360))
+    # Low enough to pass under a beam (its underside 1.25 m up, SLIDE_BEAM_BOTTOM in templates/generate.py)
+    # with room to see: the hips drop to 0.3 m and the back leans 60 degrees, which keeps the top of the
+    # head, the spikiest hair included, under 1 m. The look target drops with the hips, so the face looks
+    # ahead; the free arm trails behind.
     s.anim("Slide", 0.8, {
-        "pelvis": {"translate": [(0, 0, 0, EASE), (0.2, y(-0.05), y(-0.38))]},
-        "torso": {"rotate": [(0, 0, EASE), (0.2, 28)]},
-        # Feet hang from the pelvis, which drops 0.38: they rise as much to stay on the ground.
-        "foot2": {"translate": [(0, 0, 0, EASE), (0.2, y(0.55), y(0.4))]},
-        "foot1": {"translate": [(0, 0, 0, EASE), (0.2, y(0.15), y(0.36))]},
-        "upperArm1": {"rotate": [(0, 0, EASE), (0.2, -40)]},
-        "head": {"rotate": [(0, 0, EASE), (0.2, -12)]},
-        "hand2": {"translate": [(0, 0, 0, EASE), (0.2, y(0.05), y(-0.2))]},
+        "pelvis": {"translate": [(0, 0, 0, EASE), (0.2, y(-0.05), y(-0.5))]},
+        "torso": {"rotate": [(0, 0, EASE), (0.2, 60)]},
+        # Feet hang from the pelvis, which drops 0.5: they rise as much to stay on the ground.
+        "foot2": {"translate": [(0, 0, 0, EASE), (0.2, y(0.62), y(0.5))]},
+        "foot1": {"translate": [(0, 0, 0, EASE), (0.2, y(0.2), y(0.48))]},
+        "upperArm1": {"rotate": [(0, 0, EASE), (0.2, -100)]},
+        "foreArm1": {"rotate": [(0, 0, EASE), (0.2, -20)]},
+        "head": {"rotate": [(0, 0, EASE), (0.2, -40)]},
+        "face": {"translate": [(0, 0, 0, EASE), (0.2, 0, y(-0.2))]},
+        "hand2": {"translate": [(0, 0, 0, EASE), (0.2, y(-0.25), y(0.0))]},
     })
     # Track 1, over the others: only the pistol moves, so a held last pose leaves the arm to track 0.
     s.anim("Reload", 0.7, {

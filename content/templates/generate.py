@@ -32,6 +32,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 # Arrow speed, world units per game second: an arrow lives 0.5 s, so it reaches 12 units, past any row.
 ARROW_SPEED = 24.0
+# Height of a beam's underside above the ground the runner slides on, world units: clear of a sliding
+# runner's head (under 1 m, the spikiest hair included) by a gap that shows, far below a running one's (1.7 m).
+SLIDE_BEAM_BOTTOM = 1.25
 
 WORLDS = [
     # name, backdrop layers (shape, colour, parallax, baseline, amplitude, wavelength)
@@ -347,7 +350,7 @@ def build_start(seg, p):
         seg.ground(6.8, 16, step)
     seg.node(5.2, 0, "JUMP" if step else "RUN", jumpForce=1.0, jumpTime=0.5)
     seg.node(8.0, step, "SLIDE")
-    seg.beam(9.0, 10.8, step + 1.05)
+    seg.beam(9.0, 10.8, step + SLIDE_BEAM_BOTTOM)
     seg.node(11.8, step)
     seg.node(15.4, step)
     seg.end(16, step)
@@ -399,7 +402,7 @@ def build_slide(seg, p):
     seg.ground(0, 20, 0)
     seg.node(0.6, 0)
     seg.node(2.6, 0, "SLIDE")
-    seg.beam(3.6, 5.8, 1.05)
+    seg.beam(3.6, 5.8, SLIDE_BEAM_BOTTOM)
     seg.node(6.6, 0, "SLIDE", "START_SHOOT")
     seg.node(12.2, 0, "RUN", "END_SHOOT")
     seg.enemy(13.6, 0)
