@@ -1,10 +1,16 @@
 // The camera over the real scene: the framing of shooting stretches (what is shot at is on screen at every
-// window shape, the boss with the ground under him, no jump when a stretch begins or ends), and the shake,
-// which moves only the view and fades on real time.
+// window shape, the boss with the ground under him, no jump when a stretch begins or ends), a game that
+// plays the same whatever the window's shape, and the shake, which moves only the view and fades on real
+// time.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -22,7 +28,6 @@
 #include "game/flow/GameController.h"
 #include "game/flow/SmoothCamera.h"
 #include "game/player/PlayerController.h"
-#include "game/player/ReflectRays.h"
 #include "game/progress/GameConstant.h"
 #include "game/tools/ToolEngine.h"
 
@@ -153,55 +158,79 @@ struct Shape {
     int width, height;
 };
 
-/// A level played through by the built-in player in a window of some shape (drawn into memory, only the
-/// frames it saves), the view checked every frame.
-class Framing : public Camera, public ::testing::WithParamInterface<std::tuple<int, Shape>> {
-  protected:
-    void SetUp() override {
-        auto [w, h] = std::get<1>(GetParam());
-        surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-        renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
-        ASSERT_NE(renderer, nullptr) << SDL_GetError();
-    }
-    void TearDown() override {
-        if (world) world->system<engine::RenderSystem>().atlas().releaseTextures();
-        world.reset();
-        if (renderer) SDL_DestroyRenderer(renderer);
-        if (surface) SDL_FreeSurface(surface);
-    }
-    engine::Engine& open(int level) {
+/// A run of the stored level on the real content in a window of some shape, drawn into memory (only the
+/// frames it saves: none here), with the built-in player's eyes and judgement.
+class Window {
+  public:
+    Window(Shape shape, int level) {
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, shape.width, shape.height, 32, SDL_PIXELFORMAT_ARGB8888);
+        renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
+        if (!renderer_) return;
         game::GameConstant::setCurrentLevel(level);
-        world = game::makeToolEngine(
-            {{SLOWSHOT_CONTENT_DIR, SLOWSHOT_GENERATED_CONTENT_DIR}, static_cast<uint64_t>(level), renderer});
-        world->system<engine::RenderSystem>().setDrawOnlyScreenshots(true);
-        input = &world->addSystem<engine::Input>();
-        EXPECT_TRUE(world->loadSceneNow(std::string(game::GameController::kMainSceneName)));
-        world->step(kFrame);
-        controllerOf(*world).startGame();
-        return *world;
+        world_ = game::makeToolEngine({{SLOWSHOT_CONTENT_DIR, SLOWSHOT_GENERATED_CONTENT_DIR},
+                                       static_cast<uint64_t>(level),
+                                       renderer_});
+        world_->system<engine::RenderSystem>().setDrawOnlyScreenshots(true);
+        input_ = &world_->addSystem<engine::Input>();
+        if (!world_->loadSceneNow(std::string(game::GameController::kMainSceneName))) return;
+        world_->step(kFrame);
+        controllerOf(*world_).startGame();
+        ready_ = true;
+    }
+    ~Window() {
+        if (world_) world_->system<engine::RenderSystem>().atlas().releaseTextures();
+        world_.reset();
+        if (renderer_) SDL_DestroyRenderer(renderer_);
+        if (surface_) SDL_FreeSurface(surface_);
+    }
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    bool ready() const { return ready_; }
+    engine::Engine& engine() { return *world_; }
+    /// What the built-in player sees and would do this frame.
+    const game::AutoplayScreen& look() { return view_.read(*world_); }
+    game::AutoplayDecision decide(const game::AutoplayScreen& screen) { return planner_.decide(screen); }
+    engine::Entity* target(game::AutoplayTargetId id) const { return view_.target(id); }
+    /// One frame, with a tap in it when `decision` says so.
+    void act(const game::AutoplayDecision& decision) {
+        bool tap = decision.action == game::AutoplayDecision::Action::TAP;
+        if (tap) input_->injectPress({640, 420});
+        world_->step(kFrame);
+        if (tap) input_->injectRelease({640, 420});
     }
 
-    SDL_Surface* surface = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    std::unique_ptr<engine::Engine> world;
-    engine::Input* input = nullptr;
+  private:
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<engine::Engine> world_;
+    engine::Input* input_ = nullptr;
+    game::AutoplayView view_;
+    game::AutoplayPlanner planner_;
+    bool ready_ = false;
 };
+
+/// Longest a level is played, frames.
+constexpr int kMostFrames = 60 * 180;
+
+/// A level played through in a window of some shape, the view checked every frame.
+class Framing : public Camera, public ::testing::WithParamInterface<std::tuple<int, Shape>> {};
 
 TEST_P(Framing, WhatIsShotAtIsOnScreenAndTheViewNeverJumps) {
     int level = std::get<0>(GetParam());
-    engine::Engine& e = open(level);
+    Window window(std::get<1>(GetParam()), level);
+    ASSERT_TRUE(window.ready()) << SDL_GetError();
+    engine::Engine& e = window.engine();
     game::GameController& gc = controllerOf(e);
     game::SmoothCamera& camera = cameraOf(e);
     game::PlayerController& player = *gc.playerController;
-    game::AutoplayView view;
-    game::AutoplayPlanner planner;
     bool boss = game::GameController::isBossLevel(level);
     int taps = 0, framedFrames = 0, bossFrames = 0;
     float mostMoved = 0, mostZoomed = 0;
     Box before = viewOf(e);
     engine::Vec2 lastCentre = (before.lo + before.hi) * 0.5f;
     float lastHeight = before.hi.y - before.lo.y;
-    for (int frame = 0; frame < 60 * 180 && !gc.hasOutcome(); ++frame) {
+    for (int frame = 0; frame < kMostFrames && !gc.hasOutcome(); ++frame) {
         Box shown = viewOf(e);
         float height = shown.hi.y - shown.lo.y;
         engine::Vec2 centre = (shown.lo + shown.hi) * 0.5f;
@@ -229,11 +258,11 @@ TEST_P(Framing, WhatIsShotAtIsOnScreenAndTheViewNeverJumps) {
             });
         }
 
-        const game::AutoplayScreen& screen = view.read(e);
-        game::AutoplayDecision d = planner.decide(screen);
+        const game::AutoplayScreen& screen = window.look();
+        game::AutoplayDecision d = window.decide(screen);
         if (d.action == game::AutoplayDecision::Action::TAP) {
             ++taps;
-            if (engine::Entity* target = view.target(d.target)) {
+            if (engine::Entity* target = window.target(d.target)) {
                 EXPECT_TRUE(inside(boundsOf(*target), shown))
                     << "frame " << frame << ": shot at " << target->name() << " "
                     << describe(boundsOf(*target)) << " outside " << describe(shown);
@@ -242,12 +271,8 @@ TEST_P(Framing, WhatIsShotAtIsOnScreenAndTheViewNeverJumps) {
             for (size_t i = 1; i + 1 < screen.sight.size(); ++i)
                 EXPECT_TRUE(inside({screen.sight[i], screen.sight[i]}, shown))
                     << "frame " << frame << ": a bounce of the sight off screen";
-            input->injectPress({640, 420});
-            e.step(kFrame);
-            input->injectRelease({640, 420});
-        } else {
-            e.step(kFrame);
         }
+        window.act(d);
     }
     ASSERT_TRUE(gc.hasOutcome());
     EXPECT_TRUE(gc.dialogWinGame->activeSelf()) << "the built-in player wins, as it does without a camera";
@@ -273,5 +298,45 @@ INSTANTIATE_TEST_SUITE_P(LevelsAndWindows, Framing,
                                             ::testing::Values(Shape{1280, 720}, Shape{1024, 768},
                                                               Shape{2400, 1080})),
                          framingName);
+
+/// What an attempt came to, frame by frame: the player's path and the frame and kind of each tap.
+struct Attempt {
+    std::vector<engine::Vec3> path;
+    std::vector<int> taps;
+    int kills = 0;
+    bool won = false;
+};
+
+Attempt playThrough(Shape shape, int level) {
+    Attempt a;
+    Window window(shape, level);
+    if (!window.ready()) return a;
+    game::GameController& gc = controllerOf(window.engine());
+    for (int frame = 0; frame < kMostFrames && !gc.hasOutcome(); ++frame) {
+        game::AutoplayDecision d = window.decide(window.look());
+        if (d.action == game::AutoplayDecision::Action::TAP) a.taps.push_back(frame);
+        window.act(d);
+        a.path.push_back(playerAt(window.engine()));
+    }
+    a.kills = gc.killedEnemy;
+    a.won = gc.hasOutcome() && gc.dialogWinGame->activeSelf();
+    return a;
+}
+
+// The camera moves and zooms differently at every window shape; nothing the game does may follow it.
+TEST_F(Camera, TheGamePlaysTheSameAtEveryWindowShape) {
+    for (int level : {5, 11}) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        Attempt wide = playThrough({1280, 720}, level);
+        ASSERT_TRUE(wide.won);
+        for (Shape shape : {Shape{1024, 768}, Shape{2400, 1080}}) {
+            Attempt other = playThrough(shape, level);
+            EXPECT_EQ(other.taps, wide.taps) << shape.width << "x" << shape.height;
+            EXPECT_EQ(other.kills, wide.kills);
+            EXPECT_TRUE(other.path == wide.path)
+                << "the player's path differs at " << shape.width << "x" << shape.height;
+        }
+    }
+}
 
 }  // namespace
