@@ -2,8 +2,12 @@
 // course, as every next level, retry and skip does. Target: at most 5 ms.
 //   Warm: the templates are cached from the levels before, as in play.
 //   Cold: every file read and parsed again, as for the first level of a run.
+// A frame runs between two loads (not timed), as in play. Under callgrind (bench/Collect.h) the section is
+// "assembly": the loads of the timed loop alone, of which the counter "collected" says how many there were.
 // Arguments: the stored level (1 normal, 11 boss).
 #include <benchmark/benchmark.h>
+
+#include "Collect.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -28,9 +32,19 @@ void assemble(benchmark::State& state, bool cold) {
     eng->loadSceneNow(scene);
     for (auto _ : state) {
         if (cold) eng->resources().clearCache();
-        eng->loadSceneNow(scene);
+        {
+            bench::Section s("assembly");
+            eng->loadSceneNow(scene);
+        }
         benchmark::DoNotOptimize(eng->findWithTag("GameController"));
+        // A frame between two loads, as in play: its physics step flushes the shapes made and destroyed since
+        // the last one, which Box2D keeps in a list that each destroyed shape is looked up in; without steps
+        // that list would grow with every load and each load would take longer than the one before.
+        state.PauseTiming();
+        eng->step(1.0 / 60.0);
+        state.ResumeTiming();
     }
+    state.counters["collected"] = static_cast<double>(bench::collectedTimes());
     eng.reset();
     engine::Services::use(static_cast<engine::AdSdk*>(nullptr));
     engine::Prefs::use(nullptr);

@@ -101,7 +101,8 @@ void readField(const Json& j, bool& out, LoadContext& ctx) {
 void readField(const Json& j, int& out, LoadContext& ctx) { readField(j, out, ctx, kAnyInt); }
 
 void readField(const Json& j, int& out, LoadContext& ctx, const NumberRange& range) {
-    const std::string what = "an integer from " + numberText(range.min) + " to " + numberText(range.max);
+    // Only a problem is worth the words: most fields are read many times and are fine.
+    auto what = [&] { return "an integer from " + numberText(range.min) + " to " + numberText(range.max); };
     // Compared at the width the number was read with (64-bit or a double), before it is narrowed.
     bool fits = false;
     if (j.is_number_unsigned())
@@ -111,11 +112,11 @@ void readField(const Json& j, int& out, LoadContext& ctx, const NumberRange& ran
     else if (j.is_number_float())
         fits = std::trunc(j.get<double>()) == j.get<double>() && range.contains(j.get<double>());
     else {
-        expected(ctx, same(range, kAnyInt) ? "an integer" : what, j);
+        expected(ctx, same(range, kAnyInt) ? "an integer" : what(), j);
         return;
     }
     if (!fits) {
-        ctx.error("expected " + what + ", found " + jsonPreview(j));
+        ctx.error("expected " + what() + ", found " + jsonPreview(j));
         return;
     }
     out = static_cast<int>(j.get<double>());

@@ -36,8 +36,16 @@ std::string jsonPointerKey(std::string_view key) {
 }
 
 std::string LoadContext::pointer() const {
+    // Asked for every deferred reference, not only for problems: built in place, a key escaped only when it
+    // needs it.
     std::string p;
-    for (const std::string& part : path_) p += '/' + jsonPointerKey(part);
+    for (const std::string& part : path_) {
+        p += '/';
+        if (part.find_first_of("~/") == std::string::npos)
+            p += part;
+        else
+            p += jsonPointerKey(part);
+    }
     return p;
 }
 
