@@ -17,6 +17,11 @@ TEST(CommandLineTest, ValidFlagsParse) {
     EXPECT_EQ(r.options->level, 11);
     EXPECT_EQ(r.options->dataDir, "/tmp/x");
     EXPECT_EQ(r.options->atFrame, 5);
+    EXPECT_FALSE(r.options->humanPlayer) << "--autoplay alone is the perfect player";
+    auto human = parseCommandLine({"--headless", "--autoplay=human", "--levels", "3"});
+    ASSERT_TRUE(human.options) << human.error;
+    EXPECT_TRUE(human.options->autoplay) << "the human player is a built-in player: it starts the levels";
+    EXPECT_TRUE(human.options->humanPlayer);
     auto render = parseCommandLine({"--render-level", "3", "--out", "c.png"});
     ASSERT_TRUE(render.options);
     EXPECT_EQ(render.options->renderLevel, 3);
@@ -29,6 +34,10 @@ TEST(CommandLineTest, BadFlagsAreNamed) {
     };
     const Case cases[] = {
         {{"--fast"}, "unknown option '--fast'"},
+        {{"--autoplay=foo"}, "--autoplay=foo: no such player; --autoplay plays perfectly, --autoplay=human"},
+        {{"--autoplay="}, "--autoplay=: no such player"},
+        {{"--autoplay=Human"}, "--autoplay=Human: no such player"},
+        {{"--autoplay", "human"}, "unknown option 'human'"},
         {{"--levels"}, "--levels needs a value"},
         {{"--levels", "0"}, "--levels expects a whole number of at least 1, got '0'"},
         {{"--levels", "3x"}, "--levels expects a whole number"},
@@ -60,6 +69,7 @@ TEST(CommandLineTest, BadFlagsAreNamed) {
         EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
     }
     EXPECT_NE(app::usage().find("--validate-content"), std::string::npos);
+    EXPECT_NE(app::usage().find("--autoplay=human"), std::string::npos);
 }
 
 // The edges of every range are accepted, and a value that only looks like a flag can still be given.

@@ -168,8 +168,23 @@ TEST(PlayThrough, TheSameSeedGivesTheSameReport) {
     EXPECT_EQ(readFile(first / "report.json"), readFile(second / "report.json"));
 }
 
+// The player that plays as a person does draws its reactions from the run's seed: the same seed replays the
+// same run, and it plays the levels through as the perfect player does.
+TEST(PlayThrough, TheHumanPlayerReplaysItsSeed) {
+    TempDir first, second;
+    Json a = autoplay(first, 4, "99", {"--autoplay=human"});
+    Json b = autoplay(second, 4, "99", {"--autoplay=human"});
+    ASSERT_TRUE(a.is_array());
+    ASSERT_EQ(a.size(), 4u);
+    EXPECT_EQ(readFile(first / "report.json"), readFile(second / "report.json"));
+    int shots = 0;
+    for (const Json& attempt : a) shots += attempt["shots"].get<int>();
+    EXPECT_GT(shots, 0) << "it never fired";
+}
+
 TEST(CommandLine, ABadFlagGivesExitTwoAndTheUsage) {
     for (std::vector<std::string> args : {std::vector<std::string>{"--no-such-flag"},
+                                          {"--autoplay=foo"},
                                           {"--levels", "many"},
                                           {"--levels"},
                                           {"--seed", "-1x"},

@@ -217,6 +217,7 @@ PlayResult CoursePlay::play(size_t k, const Candidate& candidate, int endNode) {
     engine::Engine& eng = *engine_;
     setSweep(k, candidate);
     player_->countShootDelay = candidate.carry;
+    if (auto* hands = eng.findSystem<Hands>()) hands->react(candidate.reaction);
     const Node* start = controller_->nodeList[static_cast<size_t>(starts_.at(k))].get();
     const Node* end = endNode >= 0 ? controller_->nodeList[static_cast<size_t>(endNode)].get() : nullptr;
 

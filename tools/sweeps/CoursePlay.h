@@ -51,6 +51,8 @@ struct Candidate {
     float actionTime = 1;
     /// The player's shot timer as the stretch begins, game seconds of aiming since the last shot.
     float carry = 0;
+    /// Real seconds the player takes to tap after the sight comes onto a target it can see; 0: at once.
+    float reaction = 0;
 };
 
 /// What one play of a stretch showed.

@@ -9,6 +9,11 @@ namespace {
 constexpr engine::Vec2 kTapSpot{640, 360};
 }  // namespace
 
+void Hands::react(double seconds) {
+    human_.reset();
+    if (seconds > 0) human_.emplace(1, game::HumanPlanner::Pace{seconds, 0, false});
+}
+
 void Hands::beginFrame(engine::Engine& engine) {
     auto* input = engine.findSystem<engine::Input>();
     if (!input) return;
@@ -17,7 +22,9 @@ void Hands::beginFrame(engine::Engine& engine) {
         releasePending_ = false;
         return;
     }
-    if (planner_.decide(view_.read(engine)).action != game::AutoplayDecision::Action::TAP) return;
+    const game::AutoplayScreen& screen = view_.read(engine);
+    game::AutoplayDecision d = human_ ? human_->decide(screen) : planner_.decide(screen);
+    if (d.action != game::AutoplayDecision::Action::TAP) return;
     input->injectPress(kTapSpot);
     releasePending_ = true;
 }

@@ -31,10 +31,14 @@ struct Merit {
     int carriesWon = 0;
     PlayResult worst;  // spared: the most; slack, boss damage: the least; exit readiness: the first timer's
     StretchTimes times;
-    std::tuple<int, int, float, float, float, int, int, int> order(Sweep s) const {
+    /// How it plays at the pace: 2 won by the quick person and lost by the slow one, 1 won by both, 0 lost
+    /// by the quick one (always 2 without a pace).
+    int paced = 2;
+    std::tuple<int, int, int, float, float, float, int, int, int> order(Sweep s) const {
         // A margin of a whole shot back's delay, and a gun fully ready, are as good as any larger.
         // Ties go to the lower start, then the lower end, so that the choice never depends on play order.
         return {carriesWon,
+                paced,
                 -worst.spared,
                 worst.bossDamage,
                 std::min(worst.slack, times.shootBackDelay),
@@ -47,7 +51,8 @@ struct Merit {
 
 class Search {
   public:
-    Search(const PlayTrials& play, const StretchTimes& times) : play_(play), times_(times) {
+    Search(const PlayTrials& play, const StretchTimes& times, Pace pace)
+        : play_(play), times_(times), pace_(pace) {
         for (size_t c = 0; c < kCarryShares.size(); ++c) carries_[c] = kCarryShares[c] * times.shotDelay;
     }
 
@@ -88,6 +93,21 @@ class Search {
                 trials.push_back({s, 0, carries_[static_cast<size_t>(screenCarry_)]});
         std::vector<PlayResult> results = playAll(trials);
         for (size_t i = 0; i < trials.size(); ++i) screened_[keyOf(trials[i].sweep)] = results[i];
+        // At a pace, each winner once more by the quick person, and those it wins by the slow one too.
+        for (float Pace::*who : {&Pace::allowed, &Pace::beaten}) {
+            std::vector<Trial> again;
+            for (size_t i = 0; i < trials.size(); ++i) {
+                Key k = keyOf(trials[i].sweep);
+                bool quickWon = who == &Pace::beaten && paced_.count(k) && paced_[k] > 0;
+                if (pace_.*who > 0 && results[i].won && (who == &Pace::allowed || quickWon))
+                    again.push_back({trials[i].sweep, 0, trials[i].carry, pace_.*who});
+            }
+            std::vector<PlayResult> seen = playAll(again);
+            for (size_t i = 0; i < again.size(); ++i) {
+                int& p = paced_[keyOf(again[i].sweep)];
+                p = who == &Pace::allowed ? (seen[i].won ? 1 : 0) : (seen[i].won ? 1 : 2);
+            }
+        }
         return !trials.empty();
     }
 
@@ -98,13 +118,15 @@ class Search {
     /// The screened sweeps, best first by what their one play showed: the winners by the preference order,
     /// then the lost ones by how near they came (kills, then time survived), which leads the finer steps
     /// towards a win when none has been found yet.
-    std::vector<Sweep> ranked() const {
+    std::vector<Sweep> ranked(bool byPace = true) const {
         std::vector<Sweep> out;
         for (const auto& [k, r] : screened_) out.push_back({k.first, k.second});
-        auto better = [this](Sweep a, Sweep b) {
+        auto better = [this, byPace](Sweep a, Sweep b) {
             const PlayResult &ra = screened_.at(keyOf(a)), &rb = screened_.at(keyOf(b));
             if (ra.won != rb.won) return ra.won;
-            if (ra.won) return Merit{1, ra, times_}.order(a) > Merit{1, rb, times_}.order(b);
+            if (ra.won)
+                return Merit{1, ra, times_, byPace ? paced(a) : 2}.order(a) >
+                       Merit{1, rb, times_, byPace ? paced(b) : 2}.order(b);
             return std::tuple(ra.kills, ra.survived, -std::abs(a.end - a.start), -a.start, -a.end) >
                    std::tuple(rb.kills, rb.survived, -std::abs(b.end - b.start), -b.start, -b.end);
         };
@@ -112,8 +134,8 @@ class Search {
         return out;
     }
 
-    std::vector<Sweep> winners() const {
-        std::vector<Sweep> out = ranked();
+    std::vector<Sweep> winners(bool byPace = true) const {
+        std::vector<Sweep> out = ranked(byPace);
         out.erase(
             std::find_if(out.begin(), out.end(), [this](Sweep s) { return !screened_.at(keyOf(s)).won; }),
             out.end());
@@ -139,6 +161,13 @@ class Search {
     SweepChoice verify() {
         std::vector<Sweep> best = winners();
         if (best.size() > static_cast<size_t>(kVerified)) best.resize(static_cast<size_t>(kVerified));
+        // At a pace, the best winners as the built-in player alone has them too: a sweep a person plays
+        // well is taken only if it wins as many timers as they do.
+        if (pace_.allowed > 0) {
+            std::vector<Sweep> unpaced = winners(false);
+            for (size_t i = 0; i < unpaced.size() && i < static_cast<size_t>(kVerified); ++i)
+                if (std::find(best.begin(), best.end(), unpaced[i]) == best.end()) best.push_back(unpaced[i]);
+        }
         const auto carries = static_cast<size_t>(screenCarry_);
         struct Verified {
             Sweep sweep;
@@ -157,7 +186,7 @@ class Search {
             std::vector<PlayResult> byCarry(results.begin(),
                                             results.begin() + static_cast<std::ptrdiff_t>(carries));
             byCarry.push_back(screened_.at(keyOf(s)));
-            Verified v{s, Merit{0, {}, times_}, true};
+            Verified v{s, Merit{0, {}, times_, paced(s)}, true};
             v.merit.worst = byCarry.front();
             for (const PlayResult& r : byCarry) {
                 if (!r.won) break;
@@ -186,11 +215,24 @@ class Search {
         choice.carriesWon = taken.merit.carriesWon;
         choice.steady = steady != played.end();
         choice.plays = plays_;
+        choice.paced = taken.merit.paced > 0;
+        choice.beaten = pace_.beaten > 0 && taken.merit.paced == 2;
         return choice;
+    }
+
+    /// How a screened sweep plays at the pace, as Merit::paced.
+    int paced(Sweep s) const {
+        if (pace_.allowed <= 0) return pace_.beaten > 0 ? 1 : 2;
+        auto it = paced_.find(keyOf(s));
+        if (it == paced_.end()) return 0;
+        return pace_.beaten > 0 ? it->second : std::min(it->second, 1) * 2;
     }
 
     const PlayTrials& play_;
     StretchTimes times_;
+    Pace pace_;
+    /// Screened winners as Merit::paced, where the pace asked for plays.
+    std::map<Key, int> paced_;
     std::array<float, kCarryShares.size()> carries_{};
     std::map<Key, PlayResult> screened_;
     int screenCarry_ = 0;
@@ -199,8 +241,8 @@ class Search {
 
 }  // namespace
 
-SweepChoice chooseSweep(const PlayTrials& play, const StretchTimes& times) {
-    return Search(play, times).run();
+SweepChoice chooseSweep(const PlayTrials& play, const StretchTimes& times, Pace pace) {
+    return Search(play, times, pace).run();
 }
 
 }  // namespace sweeps

@@ -12,6 +12,12 @@
 // (margins counted up to a shot back's delay, readiness up to a full shot delay), with the gentlest turn,
 // is taken if
 // it also wins turned; else the next one; else the best, reported as not steady.
+//
+// A pace weighs the built-in player's winners by how a person plays them, right after the timers they win:
+// first those that a person who taps a reaction time after the sight comes onto a target wins and a slower
+// one loses, then those both win, then the rest (each winner of the coarse and finer screens is played by
+// them with the same timer). So a stretch is as hard for a person as its world should be, and stays won by
+// the built-in player whatever the pace.
 #pragma once
 
 #include <array>
@@ -33,6 +39,15 @@ struct Trial {
     Sweep sweep;
     float tilt = 0;
     float carry = 0;
+    /// Real seconds the player takes to tap after the sight comes onto a target; 0: the built-in player.
+    float reaction = 0;
+};
+
+/// The reaction times a stretch is chosen for, real seconds: a person this quick must win it (0: only the
+/// built-in player), and one this slow should lose it (0: none need).
+struct Pace {
+    float allowed = 0;
+    float beaten = 0;
 };
 
 /// Plays the trials (in any order, side by side) and returns their results in the same order.
@@ -72,9 +87,13 @@ struct SweepChoice {
     bool steady = false;
     /// Plays asked for.
     int plays = 0;
+    /// The quick person of the pace wins it (always true without a pace).
+    bool paced = true;
+    /// The slow person of the pace loses it.
+    bool beaten = false;
 };
 
-/// Chooses a stretch's sweep from plays asked of `play`.
-SweepChoice chooseSweep(const PlayTrials& play, const StretchTimes& times);
+/// Chooses a stretch's sweep from plays asked of `play`, at `pace`.
+SweepChoice chooseSweep(const PlayTrials& play, const StretchTimes& times, Pace pace = {});
 
 }  // namespace sweeps

@@ -1,6 +1,10 @@
 // sweeptune: chooses the aim sweep of every shooting stretch of the course by playing it in the real game.
 //
-//   sweeptune --root DIR [--root DIR ...] --out FILE [--jobs N] [--only TEMPLATE ...]
+//   sweeptune --root DIR [--root DIR ...] --out FILE [--jobs N] [--only TEMPLATE ...] [--pace W:A:B ...]
+//
+// --pace gives world W (1 to 10) its pace: of the sweeps the built-in player wins, those are taken first
+// that a person who taps A real seconds after the sight comes onto a target wins and one who takes B loses
+// (SweepChoice's Pace); a world without one is chosen for the built-in player alone.
 //
 // The content is read from the roots in order (the first that holds a file wins), so a folder of freshly
 // laid out segments can stand before the committed content. The segments are those the scene controller's
@@ -47,11 +51,13 @@ struct Options {
     std::string out;
     int jobs = 0;
     std::set<std::string> only;
+    std::map<int, sweeps::Pace> paces;  ///< by world index, from 0
 };
 
 void usage() {
     std::fprintf(
-        stderr, "usage: sweeptune --root DIR [--root DIR ...] --out FILE [--jobs N] [--only TEMPLATE ...]\n");
+        stderr, "usage: sweeptune --root DIR [--root DIR ...] --out FILE [--jobs N] [--only TEMPLATE ...] "
+                "[--pace W:ALLOWED:BEATEN ...]\n");
 }
 
 bool parse(int argc, char** argv, Options& o) {
@@ -65,6 +71,19 @@ bool parse(int argc, char** argv, Options& o) {
             o.out = v;
         else if (a == "--only")
             o.only.insert(v);
+        else if (a == "--pace") {
+            int world = 0;
+            float allowed = 0, beaten = 0;
+            char tail = 0;
+            if (std::sscanf(v.c_str(), "%d:%f:%f%c", &world, &allowed, &beaten, &tail) != 3 || world < 1 ||
+                world > game::GameController::kWorldListCount || !(allowed >= 0) || !(beaten >= 0) ||
+                allowed > 5 || beaten > 5) {
+                std::fprintf(stderr, "sweeptune: --pace expects W:ALLOWED:BEATEN (world 1 to %d, seconds 0 to 5), "
+                                     "got '%s'\n", game::GameController::kWorldListCount, v.c_str());
+                return false;
+            }
+            o.paces[world - 1] = {allowed, beaten};
+        }
         else if (a == "--jobs") {
             try {
                 o.jobs = std::stoi(v);
@@ -82,6 +101,8 @@ bool parse(int argc, char** argv, Options& o) {
 struct Segment {
     std::string path;
     bool bossArena = false;
+    /// The pace of its world.
+    sweeps::Pace pace;
 };
 
 /// The scene controller's lists: per world its segments (start, end, middles) and its boss arenas.
@@ -224,7 +245,7 @@ Tuned tune(const Options& o, const Segment& seg, const std::string& start, int j
             auto bytes = sweeps::runForked(trials.size(), jobs, [&](size_t i) {
                 const sweeps::Trial& tr = trials[i];
                 sweeps::Candidate c{static_cast<float>(tr.sweep.start) + tr.tilt,
-                                    static_cast<float>(tr.sweep.end) + tr.tilt, length, tr.carry};
+                                    static_cast<float>(tr.sweep.end) + tr.tilt, length, tr.carry, tr.reaction};
                 return sweeps::toBytes(course.play(k, c, s.endNode));
             });
             std::vector<sweeps::PlayResult> out;
@@ -233,10 +254,15 @@ Tuned tune(const Options& o, const Segment& seg, const std::string& start, int j
             return out;
         };
         const sweeps::StretchTimes times{course.shotDelay(), game::Enemy1::kShootBackDelay};
-        sweeps::SweepChoice choice = sweeps::chooseSweep(play, times);
+        sweeps::SweepChoice choice = sweeps::chooseSweep(play, times, seg.pace);
         if (!choice.found) {
             t.warnings.push_back(where + " is won by no sweep");
             continue;
+        }
+        if (!choice.paced) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%.2f", static_cast<double>(seg.pace.allowed));
+            t.warnings.push_back(where + " is lost by a player who takes " + text + " s to react");
         }
         t.sweeps[course.startName(k)] = {
             {"startDegree", choice.sweep.start}, {"endDegree", choice.sweep.end}, {"actionTime", rounded}};
@@ -275,10 +301,12 @@ int main(int argc, char** argv) {
         std::vector<Segment> segments;
         std::set<std::string> seen;
         for (size_t w = 0; w < lists.worlds.size(); ++w) {
+            auto paced = o.paces.find(static_cast<int>(w));
+            sweeps::Pace pace = paced != o.paces.end() ? paced->second : sweeps::Pace{};
             for (size_t i = 1; i < lists.worlds[w].size(); ++i)
-                if (seen.insert(lists.worlds[w][i]).second) segments.push_back({lists.worlds[w][i], false});
+                if (seen.insert(lists.worlds[w][i]).second) segments.push_back({lists.worlds[w][i], false, pace});
             for (const std::string& b : lists.bosses[w])
-                if (seen.insert(b).second) segments.push_back({b, true});
+                if (seen.insert(b).second) segments.push_back({b, true, pace});
         }
 
         for (const std::string& path : o.only)
@@ -290,7 +318,8 @@ int main(int argc, char** argv) {
         std::set<std::string> keys;
         for (const Segment& seg : segments) {
             if (!o.only.empty() && !o.only.count(seg.path)) continue;
-            std::string key = playKey(o.roots, seg.path) + (seg.bossArena ? "boss" : "");
+            std::string key = playKey(o.roots, seg.path) + (seg.bossArena ? "boss" : "") + " pace " +
+                              std::to_string(seg.pace.allowed) + " " + std::to_string(seg.pace.beaten);
             keyOf[seg.path] = key;
             if (keys.insert(key).second) unique.push_back(seg);
         }

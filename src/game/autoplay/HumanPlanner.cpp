@@ -54,10 +54,11 @@ void HumanPlanner::keepInView(AutoplayScreen& screen) {
 }
 
 double HumanPlanner::reactionTime() {
+    if (pace_.spread <= 0) return pace_.reaction;
     // A normal draw (Box-Muller) from two uniform ones; 1 - u keeps the logarithm's argument above 0.
     double u = 1.0 - static_cast<double>(random_.value()), v = static_cast<double>(random_.value());
     double z = std::sqrt(-2.0 * std::log(u)) * std::cos(2.0 * std::numbers::pi * v);
-    return std::clamp(kReactionMean + kReactionSpread * z, kReactionQuickest, kReactionSlowest);
+    return std::clamp(pace_.reaction + pace_.spread * z, kReactionQuickest, kReactionSlowest);
 }
 
 AutoplayDecision HumanPlanner::decide(const AutoplayScreen& screen) {
@@ -70,23 +71,30 @@ AutoplayDecision HumanPlanner::decide(const AutoplayScreen& screen) {
         planned_ = false;
         return d;
     }
+    seen_ = screen;
+    keepInView(seen_);
+    std::optional<AutoplayHit> hit =
+        AutoplayPlanner::firstHit(seen_, AutoplayPlanner::shotPath(screen.sight, screen.muzzle));
+    AutoplayTargetId target = hit ? hit->target : 0;
     if (checkShot_) {
         checkShot_ = false;
         if (screen.bulletsShown < bulletsBeforeTap_) {
             flying_ = tapped_;
             flyingUntil_ = screen.time + AutoplayPlanner::kShotFlight;
+        } else if (target == tapped_) {
+            // Nothing fired (the gun was not ready yet) and the sight is still on it: tap again.
+            planned_ = true;
+            aim_ = tapped_;
+            tapAt_ = screen.realTime + kTapAgain;
+            late_ = false;
         }
     }
-    seen_ = screen;
-    keepInView(seen_);
-    std::optional<AutoplayHit> hit = AutoplayPlanner::firstHit(seen_, AutoplayPlanner::shotPath(screen.sight, screen.muzzle));
-    AutoplayTargetId target = hit ? hit->target : 0;
     if (!planned_) {
         if (!target || (target == flying_ && screen.time < flyingUntil_)) return d;
         planned_ = true;
         aim_ = target;
         tapAt_ = screen.realTime + reactionTime();
-        late_ = random_.value() < missChance(angularWidth(hit->from, hit->shape));
+        late_ = pace_.slips && random_.value() < missChance(angularWidth(hit->from, hit->shape));
         return d;
     }
     if (screen.realTime < tapAt_ || (late_ && target == aim_)) return d;

@@ -24,14 +24,27 @@ class HumanPlanner {
     static constexpr float kNarrowDegrees = 2.0f;
     static constexpr float kMissAtNarrow = 0.15f;
     static constexpr float kMissMost = 0.6f;
+    /// Real seconds between taps when a tap did not fire (the gun not ready yet): a person taps again and
+    /// again while the sight stays on the target.
+    static constexpr double kTapAgain = 0.1;
 
-    explicit HumanPlanner(std::uint64_t seed) : random_(seed) {}
+    /// How the person plays: a reaction drawn around `reaction` with the spread `spread` (a spread of 0
+    /// reacts always alike, within no bounds), and late on narrow targets or never.
+    struct Pace {
+        double reaction = kReactionMean;
+        double spread = kReactionSpread;
+        bool slips = true;
+    };
+
+    explicit HumanPlanner(std::uint64_t seed) : HumanPlanner(seed, Pace{}) {}
+    HumanPlanner(std::uint64_t seed, Pace pace) : random_(seed), pace_(pace) {}
 
     /// This frame's decision. Panels and the home menu as AutoplayPlanner presses them. With the sight drawn:
     /// the first frame the shot meets a target on screen (not one whose shot is still in flight), a tap is
     /// planned a reaction time later, and made then; a planned miss waits on past that until the sight has
-    /// left the target. A tap that did not fire, or one whose target still stands after its flight, makes
-    /// the target a new sight, reacted to afresh. A stretch's end drops the plan.
+    /// left the target. A tap that did not fire (the gun not ready) is made again kTapAgain later while the
+    /// sight stays on its target; a target still standing after its shot's flight is reacted to afresh. A
+    /// stretch's end drops the plan.
     AutoplayDecision decide(const AutoplayScreen& screen);
 
     /// The chance that a shot at a target `degrees` wide is mistimed: kMissAtNarrow at kNarrowDegrees,
@@ -48,6 +61,7 @@ class HumanPlanner {
     double reactionTime();
 
     engine::Random random_;
+    Pace pace_;
     /// What a person sees this frame: the screen less what lies outside the view.
     AutoplayScreen seen_;
     /// The tap planned: its target, when it comes (real seconds), and whether it comes too late.

@@ -26,6 +26,7 @@ struct Winner {
     int spared = 0;
     float slack = 1;
     bool steady = true;
+    float slowestReaction = 9;  // a player who takes longer than this loses it
 };
 
 sweeps::PlayTrials madeUp(const std::map<std::pair<int, int>, Winner>& winners, int& plays) {
@@ -37,7 +38,7 @@ sweeps::PlayTrials madeUp(const std::map<std::pair<int, int>, Winner>& winners, 
             auto it = winners.find({t.sweep.start, t.sweep.end});
             if (it != winners.end()) {
                 const Winner& w = it->second;
-                r.won = t.carry >= w.hardestCarry && (t.tilt == 0 || w.steady);
+                r.won = t.carry >= w.hardestCarry && (t.tilt == 0 || w.steady) && t.reaction <= w.slowestReaction;
                 r.spared = w.spared;
                 r.slack = w.slack;
                 r.exitCarry = 0.5f;
@@ -98,6 +99,44 @@ TEST(SweepChoice, TakesTheMostRobustWinnerInTheOrderOfPreference) {
         EXPECT_EQ(choice.sweep, c.expected) << choice.sweep.start << " " << choice.sweep.end;
         EXPECT_EQ(choice.carriesWon, c.carriesWon);
         EXPECT_EQ(choice.steady, c.steady);
+        EXPECT_EQ(choice.plays, plays);
+    }
+}
+
+// At a pace, of the winners as robust as any, one that the quick person wins and the slow one loses comes
+// first, then one that both win; without a pace the gentlest.
+TEST(SweepChoice, APaceTakesTheWinnerAsHardForAPersonAsAsked) {
+    const sweeps::Pace pace{0.3f, 0.4f};
+    Winner tight, justRight, easy;
+    tight.slowestReaction = 0.1f;
+    justRight.slowestReaction = 0.35f;
+    struct Case {
+        const char* what;
+        std::map<std::pair<int, int>, Winner> winners;
+        sweeps::Pace pace;
+        Sweep expected;
+        bool paced, beaten;
+    };
+    Winner early = justRight;
+    early.hardestCarry = 0.3f;
+    const Case cases[] = {
+        {"no pace: the gentlest", {{{0, 20}, tight}, {{0, 40}, justRight}, {{20, 60}, easy}}, {}, {0, 20}, true,
+         false},
+        {"won by the quick, lost by the slow", {{{0, 20}, tight}, {{0, 40}, justRight}, {{20, 60}, easy}}, pace,
+         {0, 40}, true, true},
+        {"else won by both", {{{0, 20}, tight}, {{20, 60}, easy}}, pace, {20, 60}, true, false},
+        {"else the built-in player's choice, reported as such", {{{0, 20}, tight}}, pace, {0, 20}, false, false},
+        {"the timers it wins before the pace", {{{0, 40}, early}, {{20, 60}, easy}}, pace, {20, 60}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int plays = 0;
+        SweepChoice choice = sweeps::chooseSweep(madeUp(c.winners, plays), kTimes, c.pace);
+        ASSERT_TRUE(choice.found);
+        EXPECT_EQ(choice.sweep, c.expected) << choice.sweep.start << " " << choice.sweep.end;
+        EXPECT_EQ(choice.paced, c.paced);
+        EXPECT_EQ(choice.beaten, c.beaten);
+        EXPECT_EQ(choice.carriesWon, 4);
         EXPECT_EQ(choice.plays, plays);
     }
 }
