@@ -36,9 +36,15 @@ constexpr float kPlateGap = 6;
 /// World units between the point a hint points at and the fingertip: the fingertip stops short of a box
 /// or lever rather than sit on it.
 constexpr float kTargetClearance = 0.8f;
-/// How far a target reaches around its point, world units: an enemy stands about 1.9 tall on its feet,
-/// a switch or gas box is under a unit across.
-constexpr float kEnemyHalfWidth = 0.55f, kEnemyHeight = 1.9f, kTargetHalfSize = 0.5f;
+/// World units the fingertip may stand beside the point it points at, when straight above or below it the
+/// hand would cover an enemy next to the target: still over the box or the lever, which are wider.
+constexpr float kFingerNudge = 0.3f;
+/// How far a target reaches around its point, world units: an enemy's body and head stand about 0.7
+/// across and 1.9 tall on its feet, a switch or gas box is under a unit across.
+constexpr float kEnemyHalfWidth = 0.35f, kEnemyHeight = 1.9f, kTargetHalfSize = 0.5f;
+/// Real seconds into a stretch after which a switch or gas box whose hint cannot stand clear of the enemies
+/// beside it is pointed at all the same: long enough for the camera to frame the stretch.
+constexpr float kClearWait = 0.75f;
 /// Canvas units a hint keeps from the screen's edges.
 constexpr float kEdgeMargin = 16;
 /// How far the hand travels in its tap or bob, canvas units, and how much a tap presses it.
@@ -57,11 +63,6 @@ struct View {
     float scale() const {
         return std::abs(toCanvas({0, 1}).y - toCanvas({0, 0}).y);
     }
-};
-
-struct Box {
-    float x0, y0, x1, y1;
-    bool overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
 };
 
 std::string_view textOf(TutorialHint::Showing which) {
@@ -102,6 +103,20 @@ const HintTarget* hintTargetOf(const engine::Ref<engine::Component>& ref) {
 
 }  // namespace
 
+/// A rectangle of canvas units, y up.
+struct TutorialHint::Box {
+    float x0, y0, x1, y1;
+    bool overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+
+/// One way of pointing at a target: where the fingertip and the plate stand, and the rectangles of the
+/// hand (through its bob) and of the plate.
+struct TutorialHint::Pointing {
+    bool above = true, mirrored = false;
+    Vec2 finger, plate;
+    Box handBox{0, 0, 0, 0}, plateBox{0, 0, 0, 0};
+};
+
 struct TutorialHint::Screen {
     View view;
     /// What can be shot on screen now, in canvas units.
@@ -126,21 +141,26 @@ void TutorialHint::show(Showing which, engine::Component* target) {
     showing_ = which;
     target_ = target;
     age_ = 0;
-    fromAbove_ = true;
+    way_ = 0;
     tapPlace_ = 0;
     const std::string text(textOf(which));
-    float font = caption ? caption->fontSize : 0;
-    float textWidth = kCapitalWidth * font * static_cast<float>(text.size());
+    float width = textWidth(which);
     if (caption) {
         caption->setText(text);
-        caption->size = {textWidth, kPlateHeight};
+        caption->size = {width, kPlateHeight};
     }
-    if (plate) plate->size = {textWidth + 2 * kPlatePadding, kPlateHeight};
+    if (plate) plate->size = {width + 2 * kPlatePadding, kPlateHeight};
     setPartsShown(true);
+}
+
+float TutorialHint::textWidth(Showing which) const {
+    float font = caption ? caption->fontSize : 0;
+    return kCapitalWidth * font * static_cast<float>(textOf(which).size());
 }
 
 void TutorialHint::stretchBegan(int level) {
     inStretch_ = true;
+    stretchAge_ = 0;
     candidates_.clear();
     if (!GameConstant::isHintSeen(GameConstant::KEY_HINT_SWITCH) ||
         !GameConstant::isHintSeen(GameConstant::KEY_HINT_GAS_BOX))
@@ -206,6 +226,7 @@ void TutorialHint::update() {
             hide();
         }
     }
+    stretchAge_ += engine().time().unscaledDeltaTime;
     if (showing_ == Showing::NONE && inStretch_) lookForTarget(screen);
     if (showing_ == Showing::NONE) return;
     age_ += engine().time().unscaledDeltaTime;
@@ -215,6 +236,7 @@ void TutorialHint::update() {
 
 void TutorialHint::lookForTarget(const Screen& screen) {
     const View& v = screen.view;
+    engine::Component* first = nullptr;
     for (const engine::Ref<engine::Component>& ref : candidates_) {
         const HintTarget* t = hintTargetOf(ref);
         if (!t || !t->hintPending() || GameConstant::isHintSeen(keyOf(showingOf(t->hintKind())))) continue;
@@ -222,27 +244,72 @@ void TutorialHint::lookForTarget(const Screen& screen) {
         // Well inside the screen, so that the hint has room beside it.
         if (std::abs(c.x) > v.visible.x / 2 - 2 * kEdgeMargin || std::abs(c.y) > v.visible.y / 2 - 2 * kEdgeMargin)
             continue;
-        show(showingOf(t->hintKind()), ref.get());
-        return;
+        // Of two boxes side by side, the one whose hint stands clear of the enemies beside them.
+        if (clearWay(screen, *t, textWidth(showingOf(t->hintKind())) + 2 * kPlatePadding) >= 0) {
+            show(showingOf(t->hintKind()), ref.get());
+            return;
+        }
+        if (!first) first = ref.get();
     }
+    // None stands clear yet: the camera may still bring a clearer one on screen; after a while, the first.
+    if (first && stretchAge_ >= kClearWait) show(showingOf(dynamic_cast<const HintTarget*>(first)->hintKind()), first);
+}
+
+TutorialHint::Pointing TutorialHint::pointing(const Screen& screen, const HintTarget& target, float plateW,
+                                              int way) const {
+    const View& v = screen.view;
+    const float plateH = plate ? plate->size.y : kPlateHeight;
+    const float handW = hand ? hand->size.x : 0, handH = hand ? hand->size.y : 0;
+    const float pivotX = hand ? hand->pivot.x : 0.5f;
+    const float halfW = v.visible.x / 2 - kEdgeMargin;
+    Pointing p;
+    p.above = way % 4 < 2;
+    p.mirrored = way % 2 == 1;
+    const float nudges[] = {0, kFingerNudge, -kFingerNudge};
+    Vec2 point = v.toCanvas(target.hintPosition().xy());
+    point.x += nudges[way / 4 % 3] * v.scale();
+    float dir = p.above ? 1.0f : -1.0f;
+    p.finger = {point.x, point.y + dir * kTargetClearance * v.scale()};
+    float plateY = p.finger.y + dir * (handH + kBobReach + kPlateGap + plateH / 2);
+    // The plate slides along to stay on screen; the hand keeps pointing at the target.
+    float plateX = std::clamp(point.x, -halfW + plateW / 2, halfW - plateW / 2);
+    p.plate = {plateX, plateY};
+    // A hand mirrored left to right stands on the other side of its fingertip.
+    float handLeft = point.x - (p.mirrored ? 1 - pivotX : pivotX) * handW;
+    float handFar = p.finger.y + dir * (handH + kBobReach);
+    p.handBox = {handLeft, std::min(p.finger.y, handFar), handLeft + handW, std::max(p.finger.y, handFar)};
+    p.plateBox = {plateX - plateW / 2, plateY - plateH / 2, plateX + plateW / 2, plateY + plateH / 2};
+    return p;
+}
+
+int TutorialHint::clearWay(const Screen& screen, const HintTarget& target, float plateW, int keep) const {
+    const float halfH = screen.view.visible.y / 2 - kEdgeMargin;
+    auto clear = [&](int way) {
+        Pointing p = pointing(screen, target, plateW, way);
+        return std::max(p.handBox.y1, p.plateBox.y1) <= halfH && std::min(p.handBox.y0, p.plateBox.y0) >= -halfH &&
+               !covers(screen, p.handBox) && !covers(screen, p.plateBox);
+    };
+    if (keep >= 0 && clear(keep)) return keep;
+    for (int way = 0; way < kPointingWays; ++way)
+        if (clear(way)) return way;
+    return -1;
+}
+
+bool TutorialHint::covers(const Screen& screen, const Box& box) {
+    return std::any_of(screen.targets.begin(), screen.targets.end(), [&](const Box& t) { return box.overlaps(t); });
 }
 
 void TutorialHint::place(const Screen& screen) {
-    const View& v = screen.view;
     const float plateW = plate ? plate->size.x : 0, plateH = plate ? plate->size.y : kPlateHeight;
     const float handH = hand ? hand->size.y : 0;
     const float handW = hand ? hand->size.x : 0;
-    const float halfW = v.visible.x / 2 - kEdgeMargin, halfH = v.visible.y / 2 - kEdgeMargin;
-    auto covers = [&](const Box& b) {
-        return std::any_of(screen.targets.begin(), screen.targets.end(), [&](const Box& t) { return b.overlaps(t); });
-    };
     auto setPlate = [&](Vec2 at) {
         if (plate) plate->entity().setLocalPosition({at.x, at.y, 0});
     };
-    auto setFinger = [&](Vec2 at, bool pointingDown) {
+    auto setFinger = [&](Vec2 at, bool pointingDown, bool mirrored) {
         if (hand) {
             hand->entity().setLocalPosition({at.x, at.y, 0});
-            hand->entity().setLocalScale({1, pointingDown ? -1.0f : 1.0f});
+            hand->entity().setLocalScale({mirrored ? -1.0f : 1.0f, pointingDown ? -1.0f : 1.0f});
         }
         if (ripple) ripple->entity().setLocalPosition({at.x, at.y, 0});
     };
@@ -256,47 +323,29 @@ void TutorialHint::place(const Screen& screen) {
             return Box{block.x0 + p.x, block.y0 + p.y, block.x1 + p.x, block.y1 + p.y};
         };
         // Stay put unless the place came to cover a target (the camera moves): then the first clear one.
-        if (covers(at(tapPlace_)))
+        if (covers(screen, at(tapPlace_)))
             for (int i = 0; i < static_cast<int>(kTapPlaces.size()); ++i)
-                if (!covers(at(i))) {
+                if (!covers(screen, at(i))) {
                     tapPlace_ = i;
                     break;
                 }
         Vec2 p = kTapPlaces[static_cast<size_t>(tapPlace_)];
         entity().setLocalPosition({p.x, p.y, 0});
         setPlate({0, 0});
-        setFinger(finger, false);
+        setFinger(finger, false, false);
         if (ripple) ripple->entity().setActive(true);
         return;
     }
 
     const HintTarget* t = hintTargetOf(target_);
     if (!t) return;
-    Vec2 point = v.toCanvas(t->hintPosition().xy());
-    float clearance = kTargetClearance * v.scale();
-    // The block above the target (the hand pointing down at it) or below it (pointing up).
-    auto blockFor = [&](bool above, Vec2& finger, Vec2& plateAt) {
-        float dir = above ? 1.0f : -1.0f;
-        finger = {point.x, point.y + dir * clearance};
-        float plateY = finger.y + dir * (handH + kBobReach + kPlateGap + plateH / 2);
-        // The plate slides along to stay on screen; the hand keeps pointing at the target.
-        float plateX = std::clamp(point.x, -halfW + plateW / 2, halfW - plateW / 2);
-        plateAt = {plateX, plateY};
-        return Box{std::min(plateX - plateW / 2, point.x - handW / 2), std::min(finger.y, plateY - plateH / 2),
-                   std::max(plateX + plateW / 2, point.x + handW / 2), std::max(finger.y, plateY + plateH / 2)};
-    };
-    auto fits = [&](const Box& b) { return b.y1 <= halfH && b.y0 >= -halfH && !covers(b); };
-    Vec2 finger, plateAt;
-    Box keep = blockFor(fromAbove_, finger, plateAt);
-    if (!fits(keep)) {
-        Vec2 f2, p2;
-        if (fits(blockFor(!fromAbove_, f2, p2))) fromAbove_ = !fromAbove_;
-    }
-    blockFor(fromAbove_, finger, plateAt);
+    // Stay with the way the hand points while it stands clear; else the first clear way; else as it was.
+    if (int way = clearWay(screen, *t, plateW, way_); way >= 0) way_ = way;
+    Pointing p = pointing(screen, *t, plateW, way_);
     // The root stays at the canvas centre; the parts stand in canvas units from it.
     entity().setLocalPosition({0, 0, 0});
-    setPlate(plateAt);
-    setFinger(finger, fromAbove_);
+    setPlate(p.plate);
+    setFinger(p.finger, p.above, p.mirrored);
     if (ripple) ripple->entity().setActive(false);
 }
 
@@ -323,7 +372,7 @@ void TutorialHint::animate() {
     }
     // Pointing: the hand bobs toward its target and back.
     float reach = kBobReach * 0.5f * (1 - std::cos(2 * engine::kPi * phase));
-    h.setLocalPosition({p.x, p.y + (fromAbove_ ? reach : -reach), 0});
+    h.setLocalPosition({p.x, p.y + (way_ % 4 < 2 ? reach : -reach), 0});
 }
 
 void TutorialHint::registerType() {

@@ -75,8 +75,23 @@ class TutorialHint : public engine::Component {
     static void registerType();
 
   private:
+    /// Ways of pointing at a target: from above or below, the hand as drawn or mirrored left to right, the
+    /// fingertip straight over the target or nudged to one side or the other.
+    static constexpr int kPointingWays = 12;
+    struct Box;
     struct Screen;
+    struct Pointing;
     void show(Showing which, engine::Component* target);
+    /// Canvas units across the words of `which`.
+    float textWidth(Showing which) const;
+    /// Where the parts stand to point at `target` in way `way` (0 … kPointingWays - 1) with a plate
+    /// `plateW` wide.
+    Pointing pointing(const Screen& screen, const HintTarget& target, float plateW, int way) const;
+    /// The way of pointing at `target` that stays on screen and covers nothing that can be shot: `keep` when
+    /// it does, else the first that does; -1 when none does.
+    int clearWay(const Screen& screen, const HintTarget& target, float plateW, int keep = -1) const;
+    /// True when `box` (canvas units) overlaps something that can be shot.
+    static bool covers(const Screen& screen, const Box& box);
     void hide();
     void setPartsShown(bool shown);
     /// Looks for a pending switch or gas box of an unseen kind on screen, and shows its hint.
@@ -89,13 +104,15 @@ class TutorialHint : public engine::Component {
 
     Showing showing_ = Showing::NONE;
     bool inStretch_ = false;
+    /// Real seconds since the stretch began, and since the hint showing now appeared.
+    float stretchAge_ = 0;
     float age_ = 0;
     /// The switch or gas box pointed at.
     engine::Ref<engine::Component> target_;
     /// The switches and gas boxes of the level, found when a stretch begins.
     std::vector<engine::Ref<engine::Component>> candidates_;
-    /// The hand points down at the target from above (false: up at it from below).
-    bool fromAbove_ = true;
+    /// The way the hand points at its target now.
+    int way_ = 0;
     /// The fixed place the tap hint stands in (an index of the places).
     int tapPlace_ = 0;
 };
