@@ -85,6 +85,15 @@ TOP_TILE = 0.8
 PROP_CLEARANCE = 1.4
 
 
+# How quick a person must be for each world's shooting stretches, real seconds from the sight coming onto
+# a target to the tap: of the sweeps the built-in player wins, sweeptune takes first one that a person who
+# takes PACES[w][0] wins and one who takes PACES[w][1] loses (0: no such need). People take about 0.25 s
+# (0.1 to 0.5). The worlds' shapes are not equally hard at the same pace, so each pace is set by measuring
+# (scripts/human-curve) for a win rate that falls gently from the first world to the last.
+PACES = [(0.50, 0), (0.48, 0.55), (0.46, 0.53), (0.44, 0.51), (0.42, 0.49), (0.44, 0.51), (0.46, 0.53),
+         (0.30, 0.36), (0.38, 0.45), (0.32, 0.38)]
+
+
 def r(v):
     return round(v, 3)
 
@@ -356,13 +365,21 @@ def build_start(seg, p):
     seg.end(16, step)
 
 
+def leap_time(enemies):
+    """Game seconds of a shooting leap at `enemies` enemies: the gun needs half a second between shots and a
+    person a moment to see the sight on each, so a third enemy makes the leap longer."""
+    return 1.9 if enemies <= 2 else 2.4
+
+
 def build_end(seg, p):
-    h = p["land"]
+    # With a third enemy on the crate, a landing less than a unit above the leap's start hides the enemies'
+    # hit zones behind one another for all but a moment of the sweep.
+    h = max(1.0, abs(p["land"])) if p["d"] >= 3 else p["land"]
     seg.ground(0, 6, 0)
     seg.node(0.6, 0)
     # A plain leap: during a somersault the gun circles the body, and the last stretch of a level is the
     # one place where a shot that only might land is not good enough.
-    seg.node(5.4, 0, "JUMP", "START_SHOOT", jumpForce=2.0, jumpTime=1.9)
+    seg.node(5.4, 0, "JUMP", "START_SHOOT", jumpForce=2.0, jumpTime=leap_time(3 if p["d"] >= 3 else 2))
     seg.ground(9.4, 22, h)
     seg.node(10.6, h, "ROLL360", "END_SHOOT", actionTime=0.6)
     seg.enemy(12.8, h)
@@ -382,7 +399,7 @@ def build_pit(seg, p):
     gap = 3.6 + 0.15 * p["d"]
     seg.ground(0, 6, 0)
     seg.node(0.6, 0)
-    seg.node(5.4, 0, "JUMP", "START_SHOOT", jumpForce=2.2, jumpTime=1.9)
+    seg.node(5.4, 0, "JUMP", "START_SHOOT", jumpForce=2.2, jumpTime=leap_time(3 if p["d"] >= 5 else 2))
     seg.ground(6 + gap, 22, h)
     land = 6 + gap + 1.0
     seg.node(land, h, "RUN", "END_SHOOT")
@@ -854,6 +871,8 @@ def choose_sweeps(tool, jobs, out, files, segments, lists):
         answer = os.path.join(draft, "sweeps.json")
         roots = [draft, out, os.path.join(HERE, "..")]
         command = [tool, "--out", answer, "--jobs", str(jobs)] + [arg for root in roots for arg in ("--root", root)]
+        for w, (allowed, beaten) in enumerate(PACES):
+            command += ["--pace", "%d:%g:%g" % (w + 1, allowed, beaten)]
         if subprocess.run(command).returncode != 0:
             sys.exit("generate.py: %s failed; nothing was written" % tool)
         with open(answer) as f:
