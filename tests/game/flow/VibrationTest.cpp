@@ -1,5 +1,5 @@
-// The vibration setting on the real scene: with it on, a kill and the player's death rumble the platform's
-// haptics (a recording backend stands in for the device); with it off, nothing does. The shots are the
+// The vibration setting on the real scene: with it on, a kill, a gas box's blast and the player's death
+// rumble the platform's haptics (a recording backend stands in for the device); with it off, nothing does. The shots are the
 // built-in player's taps, as a player's would be.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "engine/input/Haptics.h"
 #include "game/autoplay/AutoplayPlanner.h"
 #include "game/autoplay/AutoplayView.h"
+#include "game/course/HintTarget.h"
 #include "game/flow/GameController.h"
 #include "game/player/PlayerController.h"
 #include "game/progress/GameConstant.h"
@@ -17,6 +18,7 @@
 #include "support/game/SceneFixture.h"
 
 using game::GameConstant;
+using game::GameController;
 using game::Vibration;
 
 namespace {
@@ -89,6 +91,26 @@ TEST_F(VibrationTest, AKillAndTheDeathRumbleWhileVibrationIsOn) {
     ASSERT_TRUE(player().IsDead) << "a stretch not shot at ends in the player's death";
     ASSERT_FALSE(rumbles.empty());
     EXPECT_TRUE(rumbles.back().is(Vibration::kDeath));
+}
+
+TEST_F(VibrationTest, AGasBoxsBlastRumbles) {
+    engine::Component* box = nullptr;
+    // The first level of each world in turn: one seed draws other segments from each world's list.
+    for (int w = 0; w < GameController::kWorldListCount && !box; ++w) {
+        GameConstant::setCurrentLevel(w == 0 ? 1 : w * GameController::kLevelsPerWorld);
+        start();
+        world().forEachComponent([&](engine::Component& c) {
+            auto* t = dynamic_cast<game::HintTarget*>(&c);
+            if (!box && t && t->hintKind() == game::HintTarget::Kind::GAS_BOX) box = &c;
+        });
+    }
+    ASSERT_NE(box, nullptr) << "no gas box in any world's first level";
+    rumbles.clear();
+    ASSERT_TRUE(box->callOperation("blow"));  // as a bullet into it does
+    stepFrames(30);
+    // The blast first; the kills in it (and any box it sets off) follow.
+    ASSERT_FALSE(rumbles.empty());
+    EXPECT_TRUE(rumbles[0].is(Vibration::kExplosion));
 }
 
 TEST_F(VibrationTest, NothingRumblesWhileVibrationIsOff) {
