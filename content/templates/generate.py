@@ -90,7 +90,7 @@ PROP_CLEARANCE = 1.4
 # takes PACES[w][0] wins and one who takes PACES[w][1] loses (0: no such need). People take about 0.25 s
 # (0.1 to 0.5). The worlds' shapes are not equally hard at the same pace, so each pace is set by measuring
 # (scripts/human-curve) for a win rate that falls gently from the first world to the last.
-PACES = [(0.50, 0), (0.48, 0.55), (0.46, 0.53), (0.44, 0.51), (0.42, 0.49), (0.44, 0.51), (0.46, 0.53),
+PACES = [(0.50, 0), (0.48, 0.55), (0.36, 0.42), (0.44, 0.51), (0.42, 0.49), (0.44, 0.51), (0.43, 0.50),
          (0.30, 0.36), (0.38, 0.45), (0.32, 0.38)]
 
 
