@@ -248,7 +248,8 @@ def pause_panel():
 
 def win_panel():
     return node("WinPanel", [{"type": "PanelWinGame", "lblMoney": "winMoney", "lblKillCount": "winKills",
-                              "lblLevel": "winLevel"}], [
+                              "lblLevel": "winLevel", "lblTotal": "winTotal", "coinFrom": "winRewardCoin",
+                              "coinTo": "winWalletCoin", "coinCount": 6}], [
         dim(),
         node("Panel", [sprite("panel", (680, 500))], [
             header("LEVEL COMPLETE", 560, 220),
@@ -262,7 +263,7 @@ def win_panel():
                      id="winKills", position=(140, 0)),
             ], position=(0, 30)),
             node("Money", [sprite("panelInset", (460, 84))], [
-                node("MoneyIcon", [sprite("coin", (60, 60))], position=(-170, 0)),
+                node("MoneyIcon", [sprite("coin", (60, 60))], id="winRewardCoin", position=(-170, 0)),
                 node("MoneyCaption", [label("Reward", (160, 50), 30, color=INK, shadow=False, align="MIDDLE_LEFT")],
                      position=(-40, 0)),
                 node("MoneyValue", [label("+ 0", (150, 56), 38, color="#c98a00", shadow=False, align="MIDDLE_RIGHT")],
@@ -271,6 +272,13 @@ def win_panel():
             button("Continue", "buttonGreen", (340, 104), (0, -178), [call("restart")], icon="iconPlay",
                    text="NEXT", font=38),
         ]),
+        # The balance the reward's coins fly into, in the top-right corner, which no gameplay control uses.
+        node("Wallet", [sprite("panelDark", (240, 68))], [
+            node("WalletIcon", [sprite("coin", (52, 52), preserveAspect=True)], id="winWalletCoin",
+                 position=(-80, 0)),
+            node("WalletValue", [label("0", (150, 54), 32, align="MIDDLE_LEFT")], id="winTotal",
+                 position=(30, 0)),
+        ], position=(440, 300)),
     ], id="dialogWin", active=False)
 
 

@@ -429,6 +429,11 @@ void Engine::step(double realSeconds) {
     time_.unscaledDeltaTime = static_cast<float>(realSeconds);
     time_.unscaledTime += realSeconds;
     time_.deltaTime = std::min(static_cast<float>(realSeconds), time_.maximumDeltaTime) * time_.timeScale;
+    time_.held = time_.heldSeconds > 0;
+    if (time_.held) {
+        time_.heldSeconds = std::max(0.0f, time_.heldSeconds - static_cast<float>(realSeconds));
+        time_.deltaTime = 0;
+    }
     time_.time += time_.deltaTime;
 
     for (auto& [type, s] : systems_) s->beginFrame(*this);  // 1

@@ -1,6 +1,7 @@
 // The frame's clocks: scaled game time, real time, the fixed physics step and the frame counter.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace engine {
@@ -26,6 +27,22 @@ struct Time {
     int64_t frameCount = 0;
     /// True while fixed-update hooks and physics events run.
     bool inFixedStep = false;
+    /// Seconds of real time for which game time still stands still (a hit-stop). Each frame that begins
+    /// with some left has a deltaTime of 0 and no physics step, and counts its real time off it.
+    /// `timeScale` is never touched, so whatever scale is in force when the hold ends (or was set during
+    /// it) carries on exactly. Written through `hold`.
+    float heldSeconds = 0;
+    /// True during a frame that a hold stands still (its deltaTime is 0 for that reason).
+    bool held = false;
+
+    /// Stands game time still for `seconds` of real time from the next frame on. Holds do not add up: the
+    /// longer of the one left and the one asked for wins; one longer than `kLongestHold` is cut to it.
+    /// Zero, negative and NaN do nothing.
+    void hold(float seconds) {
+        if (seconds > heldSeconds) heldSeconds = std::min(seconds, kLongestHold);
+    }
+    /// Longest hold, seconds: a hold is a beat, never a pause (that is `timeScale` 0).
+    static constexpr float kLongestHold = 1.0f;
 };
 
 }  // namespace engine

@@ -39,7 +39,7 @@ class LevelRun : public engine::Component {
     virtual void winGame() = 0;
     /// The level is lost; only the first outcome of an attempt counts.
     virtual void loseGame() = 0;
-    /// An enemy or the boss died: one more kill paid on a win.
+    /// An enemy or the boss died: one more kill paid on a win, and a hit-stop that lets the kill land.
     virtual void countKill() = 0;
     /// An enemy's shot met the player: the player dies, unless dead already.
     virtual void killPlayer() = 0;
@@ -47,6 +47,8 @@ class LevelRun : public engine::Component {
     virtual void endSlowMotionIfReachIsClear() = 0;
     /// Takes `damage` off the boss health bar.
     virtual void decreaseBossHP(float damage) = 0;
+    /// Jolts the view by up to `strength` world units, fading out over `seconds` of real time (a blast).
+    virtual void cameraShake(float strength, float seconds) = 0;
 
     // ---- The ammunition strip ----
     /// Bullets left in the magazine.

@@ -69,6 +69,8 @@ class Boss : public engine::Component, public BossTarget {
     void shoot();
     /// `prepareToShootBack`.
     bool isPreparedToShootBack() const override { return prepareToShootBack; }
+    /// `IsDead`.
+    bool isDead() const override { return IsDead; }
     /// Sets `prepareToShootBack`.
     void setPrepareToShootBack(bool prepared) override { prepareToShootBack = prepared; }
 

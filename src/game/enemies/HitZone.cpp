@@ -31,8 +31,16 @@ void HitZone::onTriggerEnter(engine::Collider& other) {
     Vec2 pos = entity().position().xy();
     engine::Entity* parent = entity().parent();
     if (!parent) return;
-    if (auto* enemy = parent->get<Enemy1>()) enemy->onHitByBullet(force, pos);
-    if (auto* boss = parent->get<BossTarget>()) boss->onHitByBullet(force, pos, bullet->attackDamage);
+    bool landed = false;
+    if (auto* enemy = parent->get<Enemy1>()) {
+        landed = !enemy->IsDead;
+        enemy->onHitByBullet(force, pos);
+    }
+    if (auto* boss = parent->get<BossTarget>()) {
+        landed = !boss->isDead();
+        boss->onHitByBullet(force, pos, bullet->attackDamage);
+    }
+    if (landed) onHitLanded();
 }
 
 void HitZone::checkTarget(const engine::Entity& target, std::initializer_list<std::string_view> animations,

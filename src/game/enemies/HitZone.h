@@ -24,6 +24,8 @@ class BossTarget {
     virtual void onHitByBullet(engine::Vec2 force, engine::Vec2 bulletPos, float damage) = 0;
     /// The boss's alert flag (`prepareToShootBack`).
     virtual bool isPreparedToShootBack() const = 0;
+    /// The boss has died (a dead boss takes no more hits).
+    virtual bool isDead() const = 0;
     /// Sets the alert flag.
     virtual void setPrepareToShootBack(bool prepared) = 0;
     /// Fires at the player a moment later if still on alert then.
@@ -36,7 +38,8 @@ class HitZone : public engine::Component {
     static constexpr float kForceDivisor = 4.0f;
 
     /// A collider entered the zone: a fresh player bullet (tag "Bullet") is spent and hits the parent's
-    /// Enemy1 or BossTarget; a spent one, or anything else, does nothing.
+    /// Enemy1 or BossTarget (then `onHitLanded`, unless the enemy was dead already); a spent one, or
+    /// anything else, does nothing.
     void onTriggerEnter(engine::Collider& other) override;
 
     /// The content rule shared by the classes a bullet hits through zones (Enemy1, Boss), about their
@@ -49,6 +52,8 @@ class HitZone : public engine::Component {
   protected:
     /// `logLine` is written for every bullet entering ("headshot check", "bodyshot check").
     explicit HitZone(std::string_view logLine) : logLine_(logLine) {}
+    /// A fresh bullet through this zone hit a living enemy or the boss, after the hit itself.
+    virtual void onHitLanded() {}
 
   private:
     std::string_view logLine_;

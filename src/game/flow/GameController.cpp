@@ -390,6 +390,8 @@ void GameController::winGame() {
     ++currentLevel;
     GameConstant::setCurrentLevel(currentLevel);
     if (playerController) playerController->animIdle();
+    // Paid before the panel shows: its coins only show the pay arriving, from the balance without it.
+    GameConstant::addMoney(killedEnemy * kPayPerKill);
     setActive(dialogWinGame, true, "dialogWinGame");
     if (auto* panel = dialogWinGame ? dialogWinGame->get<PanelWinGame>() : nullptr) {
         panel->setKillCount(killedEnemy);
@@ -397,7 +399,6 @@ void GameController::winGame() {
     } else if (dialogWinGame) {
         Log::error("GameController: dialogWinGame has no PanelWinGame; the kills and pay are not shown");
     }
-    GameConstant::addMoney(killedEnemy * kPayPerKill);
     isStartGame = false;
 }
 
@@ -537,7 +538,12 @@ void GameController::decreaseBossHP(float dmg) {
 
 void GameController::countKill() {
     ++killedEnemy;
+    engine().time().hold(kHitStopSeconds);
     Vibration::feel(engine(), Vibration::Moment::KILL);
+}
+
+void GameController::cameraShake(float strength, float seconds) {
+    if (mainCamera) mainCamera->shake(strength, seconds);
 }
 
 void GameController::killPlayer() {
@@ -545,6 +551,8 @@ void GameController::killPlayer() {
 }
 
 void GameController::endSlowMotionIfReachIsClear() {
+    // Once decided, the outcome owns time: a kill by a bullet still flying must not cut the death beat.
+    if (hasOutcome_) return;
     if (playerController && playerController->isAllEnemyDead()) playerController->setToNormalTime();
 }
 

@@ -49,6 +49,9 @@ class GameController : public LevelRun {
     static constexpr float kDeathBeatSeconds = 0.8f;
     /// Time scale of that beat.
     static constexpr float kDeathBeatTimeScale = 0.5f;
+    /// Real seconds game time stands still on a kill, so that it lands: about four frames, long enough to
+    /// feel, too short to read as a stall.
+    static constexpr float kHitStopSeconds = 0.06f;
     /// The one scene; every level is a fresh load of it.
     static constexpr std::string_view kMainSceneName = "MainGame";
     /// Frames per second asked of the engine.
@@ -288,11 +291,15 @@ class GameController : public LevelRun {
     const TemplateList& bossTemplatesOf(int w) const;
     const TemplateList& backgroundTemplatesOf(int w) const;
     // ---- What the floors below call (LevelRun) ----
-    /// `killedEnemy` plus one, and a rumble while vibration is on.
+    /// `killedEnemy` plus one, game time held for `kHitStopSeconds` of real time (the time scale in
+    /// force, slow motion or the death beat, carries on unchanged after it), and a rumble while vibration
+    /// is on.
     void countKill() override;
+    /// The camera's shake; nothing without a camera.
+    void cameraShake(float strength, float seconds) override;
     /// The player controller's `playerDead`, unless the player is dead already.
     void killPlayer() override;
-    /// Normal time once the player's reach holds no living enemy.
+    /// Normal time once the player's reach holds no living enemy; nothing once the attempt has an outcome.
     void endSlowMotionIfReachIsClear() override;
     int bulletsLeft() const override { return bulletLeft; }
     int level() const override { return currentLevel; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/content/TypeBuilder.h"
 #include "engine/core/Engine.h"
@@ -240,7 +241,10 @@ void PlayerController::update() {
         }
         return;
     }
-    if (!startAiming) return;
+    if (!startAiming) {
+        tapInHold_ = false;
+        return;
+    }
     float dt = engine().time().deltaTime;
     countShootDelay += dt;
     if (aimRotation && currentNode && currentNode->actionTime != 0) {
@@ -252,7 +256,15 @@ void PlayerController::update() {
         line->direction = aimPoint->position().xy();
     }
     auto* input = engine().findSystem<engine::Input>();
-    if (input && input->pressBegan() && countShootDelay >= shootDelay) {
+    bool tapped = input && input->pressBegan();
+    // A tap during a hit-stop is kept for the frame the hold ends, where it fires as it would have in the
+    // frame after the kill without one: the hold changes nothing of what the player's taps do.
+    if (engine().time().held) {
+        tapInHold_ = tapInHold_ || tapped;
+        return;
+    }
+    tapped = tapped || std::exchange(tapInHold_, false);
+    if (tapped && countShootDelay >= shootDelay) {
         countShootDelay = 0;
         shootBullet();
     }

@@ -174,6 +174,9 @@ class PlayerController : public engine::Component {
     void applyAction(Node& current);
     /// The aim line's component on `aimLazer`, or null.
     ReflectRays* aimLine() const;
+
+    /// A tap came while a hit-stop held game time: it fires as the hold ends.
+    bool tapInHold_ = false;
 };
 
 }  // namespace game

@@ -11,6 +11,7 @@
 #include "game/enemies/BossHPBar.h"
 #include "game/enemies/Enemy1.h"
 #include "game/enemies/HeadShotCheck.h"
+#include "game/enemies/HeadshotMarker.h"
 #include "game/flow/GameController.h"
 #include "game/flow/SmoothCamera.h"
 #include "game/hazards/ArrowGun.h"
@@ -55,6 +56,7 @@ void registerGameComponents() {
     EnemyInRangeCheck::registerType();
     Enemy1::registerType();
     HeadShotCheck::registerType();
+    HeadshotMarker::registerType();
     BodyShotCheck::registerType();
     EnemyBullet::registerType();
     BulletUI::registerType();

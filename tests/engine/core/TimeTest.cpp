@@ -1,6 +1,9 @@
 // Clocks, fixed steps, scheduled calls and routines, all advanced by hand.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
@@ -42,6 +45,46 @@ TEST(TimeTest, LongFramesAreClamped) {
     engine.step(5.0);
     EXPECT_FLOAT_EQ(engine.time().deltaTime, 1.0f / 3.0f);
     EXPECT_FLOAT_EQ(engine.time().unscaledDeltaTime, 5.0f);
+}
+
+// A hold stands every game clock still (frame time, physics steps, scheduled calls) for its real seconds,
+// at any scale, and hands the scale back untouched; holds asked for during one do not add up.
+TEST(TimeTest, AHoldStandsGameTimeStillForItsRealSecondsAndLeavesTheScale) {
+    for (float scale : {1.0f, 0.3f, 0.5f}) {
+        SCOPED_TRACE("time scale " + std::to_string(scale));
+        Engine engine;
+        auto* c = engine.createEntity()->add<Counter>();
+        engine.time().timeScale = scale;
+        engine.time().fixedDeltaTime = 0.02f * scale;
+        engine.step(kFrame);
+        bool called = false;
+        c->invoke("beat", 0.001f, [&called] { called = true; });
+        c->fixed = 0;
+        double gameBefore = engine.time().time;
+        engine.time().hold(0.06f);
+        int held = 0;
+        for (; engine.time().heldSeconds > 0 && held < 100; ++held) {
+            engine.step(kFrame);
+            EXPECT_EQ(engine.time().deltaTime, 0.0f);
+            EXPECT_TRUE(engine.time().held);
+            if (held == 1) engine.time().hold(0.03f);  // shorter than what is left: no longer for it
+        }
+        EXPECT_EQ(held, 4) << "0.06 s of 1/60 s frames";
+        EXPECT_EQ(c->fixed, 0);
+        EXPECT_FALSE(called);
+        EXPECT_EQ(engine.time().time, gameBefore);
+        EXPECT_EQ(engine.time().timeScale, scale);
+        engine.step(kFrame);
+        EXPECT_FALSE(engine.time().held);
+        EXPECT_NEAR(engine.time().deltaTime, kFrame * scale, 1e-6);
+        EXPECT_TRUE(called);
+    }
+    Engine engine;
+    engine.time().hold(std::numeric_limits<float>::quiet_NaN());
+    engine.time().hold(-1);
+    EXPECT_EQ(engine.time().heldSeconds, 0.0f);
+    engine.time().hold(std::numeric_limits<float>::infinity());
+    EXPECT_EQ(engine.time().heldSeconds, Time::kLongestHold);
 }
 
 TEST(ScheduleTest, CancelByOperationName) {

@@ -1,12 +1,14 @@
 // Ordinary enemies: the shoot-back timing, a kill cancelling the shot, the aim of the enemy bullet, and the
-// kill by a bullet through a hit zone.
+// kill by a bullet through a hit zone, with its marker when that zone is the head.
 #include <cmath>
 
 #include "engine/physics/RigidBody.h"
 #include "engine/skeleton/Ragdoll2D.h"
+#include "engine/ui/Gui.h"
 #include "game/bullets/EnemyBullet.h"
 #include "game/bullets/PlayerBullet.h"
 #include "game/enemies/Enemy1.h"
+#include "game/enemies/HeadshotMarker.h"
 #include "game/player/ShootingWorld.h"
 
 using engine::Vec2;
@@ -109,6 +111,45 @@ TEST_F(EnemyTest, ABulletThroughTheHeadKillsOnceThrowsTheRagdollAndTurnsTheZones
     engine::Ref<Enemy1> watch = enemy;
     frames(3 * 60 + 5);
     EXPECT_FALSE(watch);  // removed 3 s after the collapse
+}
+
+TEST_F(EnemyTest, OnlyAShotThroughTheHeadPopsTheHeadshotMarkerWhichFloatsUpAndGoes) {
+    struct Case {
+        const char* shot;
+        Vec2 enemyAt, from, direction;
+        float degrees;
+        bool marker;
+    };
+    for (const Case& c : {Case{"through the head", {20, 0}, {20, 4}, {0, -1}, -90, true},
+                          Case{"through the body", {40, 0}, {37, 0.6f}, {1, 0}, 0, false}}) {
+        SCOPED_TRACE(c.shot);
+        Enemy1* target = spawn("templates/enemies/Enemy", c.enemyAt)->get<Enemy1>();
+        spawn("templates/bullets/PlayerBullet", c.from, c.degrees)
+            ->get<game::PlayerBullet>()
+            ->fly(c.direction);
+        frames(20);
+        ASSERT_TRUE(target->IsDead);
+        std::vector<game::HeadshotMarker*> markers;
+        eng->forEachComponent([&markers](engine::Component& m) {
+            if (auto* h = dynamic_cast<game::HeadshotMarker*>(&m); h && h->isAlive()) markers.push_back(h);
+        });
+        engine::Gui gui(1280, 720);
+        eng->runGuiPass(gui);
+        size_t said = 0;
+        for (const auto& l : gui.labels()) said += l.text == game::HeadshotMarker::kText;
+        if (!c.marker) {
+            EXPECT_TRUE(markers.empty());
+            EXPECT_EQ(said, 0u);
+            continue;
+        }
+        ASSERT_EQ(markers.size(), 1u);
+        EXPECT_GT(said, 0u);
+        engine::Ref<game::HeadshotMarker> marker = markers[0];
+        float head = target->entity().position().y + 1.55f;  // the zone's height in the template
+        EXPECT_GT(marker->entity().position().y, head + game::HeadshotMarker::kAboveHead) << "rising";
+        frames(60);
+        EXPECT_FALSE(marker) << "gone within a second";
+    }
 }
 
 TEST_F(EnemyTest, AMetalBallsVictimCollapsesAndBleedsAndIsRemovedLater) {

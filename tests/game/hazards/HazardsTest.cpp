@@ -234,7 +234,7 @@ TEST_F(Hazards, AnArrowKillsAlongItsPathFromItsFirstFrameAndSparesTheBoss) {
     EXPECT_NEAR(blood->position().x, 0.8f, 1e-3);
     EXPECT_NEAR(blood->position().y, 0.9f, 1e-3);
     EXPECT_FALSE(behind.IsDead);
-    frames(30);
+    frames(38);  // half a second of game time, and the two kills' hit-stops
     EXPECT_TRUE(behind.IsDead);
     EXPECT_EQ(kills(), 2);
     EXPECT_FALSE(b.IsDead);

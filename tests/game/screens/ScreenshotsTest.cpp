@@ -24,6 +24,8 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/UISystem.h"
 #include "game/bullets/EnemyBullet.h"
+#include "game/bullets/PlayerBullet.h"
+#include "game/enemies/Enemy1.h"
 #include "game/flow/GameController.h"
 #include "game/player/PlayerController.h"
 #include "game/progress/GameConstant.h"
@@ -206,7 +208,10 @@ TEST_P(ScreenshotsTest, HomeGameplayAndResults) {
     win->setMoney(30);
     frames(30);
     shot("win_midcount");
-    frames(60);
+    frames(13);
+    EXPECT_GT(win->coinsInFlight(), 0);
+    shot("win_coins");  // the reward's coins on their way to the counter
+    frames(46);
     EXPECT_EQ(win->lblMoney->text, "+ 30");
 
     GameController& lost = start(5);
@@ -227,6 +232,32 @@ TEST_P(ScreenshotsTest, HomeGameplayAndResults) {
     shot("death_beat");
     frames(60);
     shot("lose");
+
+    // A gas box's blast in front of the runner, two frames in: the flash over most of the view.
+    GameController& blast = start(5);
+    blast.startGame();
+    frames(10);
+    engine::Vec3 runner = blast.playerController->entity().position();
+    ASSERT_NE(world->instantiate(world->resources().load<engine::Template>("templates/effects/Explosion"),
+                                 runner + engine::Vec3{3.5f, 1, 0}, 0),
+              nullptr);
+    frames(1);
+    shot("explosion_flash");
+
+    // A shot through an enemy's head in front of the runner: the blood burst and the marker popping up.
+    GameController& aimed = start(5);
+    aimed.startGame();
+    frames(10);
+    auto load = [&](const char* path) { return world->resources().load<engine::Template>(path); };
+    engine::Vec3 ahead = aimed.playerController->entity().position() + engine::Vec3{4.5f, 0, 0};
+    auto* victim = world->instantiate(load("templates/enemies/Enemy"), ahead, 0)->get<game::Enemy1>();
+    world->instantiate(load("templates/bullets/PlayerBullet"), ahead + engine::Vec3{0, 4, 0}, -90)
+        ->get<game::PlayerBullet>()
+        ->fly({0, -1});
+    for (int i = 0; i < 60 && !victim->IsDead; ++i) frames(1);
+    ASSERT_TRUE(victim->IsDead);
+    frames(10);
+    shot("headshot");
 
     start(3).openSetting();
     frames(30);
