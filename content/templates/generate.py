@@ -669,10 +669,15 @@ def blast_template():
 
 
 def explosion_effect_template():
-    """The visual blast: a flash that swells and fades."""
+    """The visual blast: a starburst that swells and fades, a white-yellow flash over most of the view for a
+    sixth of a second (drawn over the world, under the screens), and a shake of the view."""
     return {"name": "ExplosionFlash", "components": [
         {"type": "SpriteRenderer", "sprite": "explosion", "size": [2.6, 2.6], "color": "#ffffff", "sortingOrder": 40},
-        {"type": "ExplosionEffect", "lifetime": 0.45, "startScale": 0.4, "endScale": 1.2}]}
+        {"type": "ExplosionEffect", "lifetime": 0.45, "startScale": 0.4, "endScale": 1.2, "flash": "flash",
+         "flashSeconds": 0.16, "flashGrowth": 1.3, "shakeStrength": 0.3, "shakeSeconds": 0.35}],
+        "children": [{"name": "Flash", "id": "flash", "components": [
+            {"type": "SpriteRenderer", "sprite": "flash", "size": [12, 12], "color": "#fff4ccff",
+             "sortingOrder": 60}]}]}
 
 
 # ------------------------------------------------------------------------------------------ the rest
@@ -736,16 +741,17 @@ def blood_template():
     else), gone with the enemy 3 s after the kill."""
     rng = random.Random(7)
     drops = []
-    for i in range(7):
-        a = math.radians(rng.uniform(20, 160))
-        speed = rng.uniform(1.5, 3.5)
-        size = r(rng.uniform(0.08, 0.18))
+    # Enough drops, big and fast enough, that a kill reads at a glance on a phone: a burst, not a dribble.
+    for i in range(16):
+        a = math.radians(rng.uniform(10, 170))
+        speed = rng.uniform(2.0, 5.0)
+        size = r(rng.uniform(0.12, 0.28))
         drops.append({"name": "Drop%d" % i, "layer": "DisableCollision", "components": [
             {"type": "RigidBody", "gravityScale": 1, "velocity": [r(math.cos(a) * speed), r(math.sin(a) * speed)]},
             {"type": "CircleCollider", "radius": r(size / 2), "friction": 1},
             {"type": "SpriteRenderer", "sprite": "blood", "size": [size, size], "sortingOrder": 30}]})
     return {"name": "Blood", "components": [
-        {"type": "SpriteRenderer", "sprite": "blood", "size": [0.45, 0.45], "color": "#ffffffc0",
+        {"type": "SpriteRenderer", "sprite": "blood", "size": [0.8, 0.8], "color": "#ffffffd0",
          "sortingOrder": 29}], "children": drops}
 
 
