@@ -147,8 +147,9 @@ int App::play() {
     if (options_.autoplay || options_.levels || !options_.reportFile.empty())
         report = &engine->addSystem<RunReport>(options_.levels, true);
     if (options_.autoplay)
-        engine->addSystem<Autoplayer>(options_.humanPlayer ? AutoplayMode::HUMAN : AutoplayMode::PERFECT,
-                                      options_.seed.value_or(static_cast<unsigned long long>(SDL_GetTicks64())));
+        engine->addSystem<Autoplayer>(
+            options_.humanPlayer ? AutoplayMode::HUMAN : AutoplayMode::PERFECT,
+            options_.seed.value_or(static_cast<unsigned long long>(SDL_GetTicks64())));
     // Before the window opens: SDL then leaves the signals to us rather than turning them into a quit.
     catchStopSignals();
     // Declared after the engine: the window's renderer goes before the engine does.

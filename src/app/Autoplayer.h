@@ -1,7 +1,7 @@
 // The built-in player's hands: each frame it reads what the screen shows (game::AutoplayView), asks the
 // planner what a careful player would do (game::AutoplayPlanner), or one that plays as a person does
-// (game::HumanPlanner), and does it with the input a person has: a press on a menu or panel button where it shows, or a tap on a spot of the screen the UI leaves
-// to the game. It holds no rule of play.
+// (game::HumanPlanner), and does it with the input a person has: a press on a menu or panel button where it
+// shows, or a tap on a spot of the screen the UI leaves to the game. It holds no rule of play.
 #pragma once
 
 #include <cstdint>

@@ -17,7 +17,7 @@ struct Options {
     std::optional<unsigned long long> seed;
     bool headless = false;
     bool autoplay = false;
-    bool humanPlayer = false;  ///< --autoplay=human: the built-in player plays as a person does
+    bool humanPlayer = false;   ///< --autoplay=human: the built-in player plays as a person does
     std::optional<int> levels;  ///< stop after this many level attempts
     std::optional<int> level;   ///< store as the current level first
     std::string reportFile;

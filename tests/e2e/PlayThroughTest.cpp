@@ -98,7 +98,8 @@ int thirtyAttemptsFromAFreshSave(const std::string& seed) {
 class ThirtyAttempts : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ThirtyAttempts, FromAFreshSave) {
-    EXPECT_GE(thirtyAttemptsFromAFreshSave(GetParam()), 24) << "seed " << GetParam() << ": fewer than 80 % won";
+    EXPECT_GE(thirtyAttemptsFromAFreshSave(GetParam()), 24)
+        << "seed " << GetParam() << ": fewer than 80 % won";
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ThirtyAttempts, ::testing::Values("20261223", "1", "2", "3", "4"),

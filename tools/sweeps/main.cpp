@@ -55,9 +55,9 @@ struct Options {
 };
 
 void usage() {
-    std::fprintf(
-        stderr, "usage: sweeptune --root DIR [--root DIR ...] --out FILE [--jobs N] [--only TEMPLATE ...] "
-                "[--pace W:ALLOWED:BEATEN ...]\n");
+    std::fprintf(stderr,
+                 "usage: sweeptune --root DIR [--root DIR ...] --out FILE [--jobs N] [--only TEMPLATE ...] "
+                 "[--pace W:ALLOWED:BEATEN ...]\n");
 }
 
 bool parse(int argc, char** argv, Options& o) {
@@ -78,13 +78,14 @@ bool parse(int argc, char** argv, Options& o) {
             if (std::sscanf(v.c_str(), "%d:%f:%f%c", &world, &allowed, &beaten, &tail) != 3 || world < 1 ||
                 world > game::GameController::kWorldListCount || !(allowed >= 0) || !(beaten >= 0) ||
                 allowed > 5 || beaten > 5) {
-                std::fprintf(stderr, "sweeptune: --pace expects W:ALLOWED:BEATEN (world 1 to %d, seconds 0 to 5), "
-                                     "got '%s'\n", game::GameController::kWorldListCount, v.c_str());
+                std::fprintf(stderr,
+                             "sweeptune: --pace expects W:ALLOWED:BEATEN (world 1 to %d, seconds 0 to 5), "
+                             "got '%s'\n",
+                             game::GameController::kWorldListCount, v.c_str());
                 return false;
             }
             o.paces[world - 1] = {allowed, beaten};
-        }
-        else if (a == "--jobs") {
+        } else if (a == "--jobs") {
             try {
                 o.jobs = std::stoi(v);
             } catch (const std::exception&) {
@@ -245,7 +246,8 @@ Tuned tune(const Options& o, const Segment& seg, const std::string& start, int j
             auto bytes = sweeps::runForked(trials.size(), jobs, [&](size_t i) {
                 const sweeps::Trial& tr = trials[i];
                 sweeps::Candidate c{static_cast<float>(tr.sweep.start) + tr.tilt,
-                                    static_cast<float>(tr.sweep.end) + tr.tilt, length, tr.carry, tr.reaction};
+                                    static_cast<float>(tr.sweep.end) + tr.tilt, length, tr.carry,
+                                    tr.reaction};
                 return sweeps::toBytes(course.play(k, c, s.endNode));
             });
             std::vector<sweeps::PlayResult> out;
@@ -304,7 +306,8 @@ int main(int argc, char** argv) {
             auto paced = o.paces.find(static_cast<int>(w));
             sweeps::Pace pace = paced != o.paces.end() ? paced->second : sweeps::Pace{};
             for (size_t i = 1; i < lists.worlds[w].size(); ++i)
-                if (seen.insert(lists.worlds[w][i]).second) segments.push_back({lists.worlds[w][i], false, pace});
+                if (seen.insert(lists.worlds[w][i]).second)
+                    segments.push_back({lists.worlds[w][i], false, pace});
             for (const std::string& b : lists.bosses[w])
                 if (seen.insert(b).second) segments.push_back({b, true, pace});
         }

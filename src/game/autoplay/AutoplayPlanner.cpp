@@ -58,7 +58,8 @@ AutoplayTargetId AutoplayPlanner::firstTarget(const AutoplayScreen& screen, cons
     return hit ? hit->target : 0;
 }
 
-std::optional<AutoplayHit> AutoplayPlanner::firstHit(const AutoplayScreen& screen, const std::vector<Vec2>& path) {
+std::optional<AutoplayHit> AutoplayPlanner::firstHit(const AutoplayScreen& screen,
+                                                     const std::vector<Vec2>& path) {
     std::vector<Shape> shapes;
     for (const AutoplayEnemy& enemy : screen.enemies)
         if (enemy.standing) addShapes(shapes, enemy.id, enemy.zones);

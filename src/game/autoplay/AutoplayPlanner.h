@@ -155,7 +155,8 @@ class AutoplayPlanner {
     /// first or it meets none of them.
     static AutoplayTargetId firstTarget(const AutoplayScreen& screen, const std::vector<engine::Vec2>& path);
     /// The same, with the shape it enters and where that leg of the path starts; none for 0.
-    static std::optional<AutoplayHit> firstHit(const AutoplayScreen& screen, const std::vector<engine::Vec2>& path);
+    static std::optional<AutoplayHit> firstHit(const AutoplayScreen& screen,
+                                               const std::vector<engine::Vec2>& path);
 
     /// The path the bullet itself takes: the drawn `sight` with its first segment moved from the aim pivot
     /// to the `muzzle` (the line is drawn from the pivot, the bullet leaves from the muzzle, parallel to it);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace game {
 
@@ -37,7 +36,7 @@ float HumanPlanner::angularWidth(Vec2 eye, const AutoplayBox& box) {
         low = std::min(low, a);
         high = std::max(high, a);
     }
-    return (high - low) * 180.0f / std::numbers::pi_v<float>;
+    return (high - low) * engine::kRadToDeg;
 }
 
 void HumanPlanner::keepInView(AutoplayScreen& screen) {
@@ -57,7 +56,7 @@ double HumanPlanner::reactionTime() {
     if (pace_.spread <= 0) return pace_.reaction;
     // A normal draw (Box-Muller) from two uniform ones; 1 - u keeps the logarithm's argument above 0.
     double u = 1.0 - static_cast<double>(random_.value()), v = static_cast<double>(random_.value());
-    double z = std::sqrt(-2.0 * std::log(u)) * std::cos(2.0 * std::numbers::pi * v);
+    double z = std::sqrt(-2.0 * std::log(u)) * std::cos(2.0 * static_cast<double>(engine::kPi) * v);
     return std::clamp(pace_.reaction + pace_.spread * z, kReactionQuickest, kReactionSlowest);
 }
 

@@ -18,7 +18,10 @@ AutoplayBox around(Vec2 centre, Vec2 size) { return {centre - size * 0.5f, centr
 
 // An enemy at x on the ground line y = 0, its hit zones as the content has them.
 game::AutoplayEnemy enemy(game::AutoplayTargetId id, float x) {
-    return {id, true, around({x, 0.9f}, {0.8f, 1.8f}), {around({x, 1.55f}, {0.5f, 0.5f}), around({x, 0.85f}, {0.7f, 1.1f})}};
+    return {id,
+            true,
+            around({x, 0.9f}, {0.8f, 1.8f}),
+            {around({x, 1.55f}, {0.5f, 0.5f}), around({x, 0.85f}, {0.7f, 1.1f})}};
 }
 
 // A level seen on a 16 by 9 screen around the origin, the sight level with the enemies' heads.
@@ -151,7 +154,8 @@ TEST(HumanPlanner, MissesMoreOftenTheNarrowerTheTarget) {
         for (int k = 0; k < tries; ++k) {
             AutoplayScreen screen;
             screen.view = AutoplayBox{{-100, -100}, {100, 100}};
-            screen.switches = {{static_cast<game::AutoplayTargetId>(k + 1), false, {around({distance, 0}, {1, 1})}}};
+            screen.switches = {
+                {static_cast<game::AutoplayTargetId>(k + 1), false, {around({distance, 0}, {1, 1})}}};
             for (int f = 0; f < 600; ++f) {
                 float height = 3.0f - 0.01f * static_cast<float>(f);
                 screen.sight = {{0, 0}, {distance * 1.5f, height * 1.5f}};

@@ -38,7 +38,8 @@ sweeps::PlayTrials madeUp(const std::map<std::pair<int, int>, Winner>& winners, 
             auto it = winners.find({t.sweep.start, t.sweep.end});
             if (it != winners.end()) {
                 const Winner& w = it->second;
-                r.won = t.carry >= w.hardestCarry && (t.tilt == 0 || w.steady) && t.reaction <= w.slowestReaction;
+                r.won =
+                    t.carry >= w.hardestCarry && (t.tilt == 0 || w.steady) && t.reaction <= w.slowestReaction;
                 r.spared = w.spared;
                 r.slack = w.slack;
                 r.exitCarry = 0.5f;
@@ -120,13 +121,31 @@ TEST(SweepChoice, APaceTakesTheWinnerAsHardForAPersonAsAsked) {
     Winner early = justRight;
     early.hardestCarry = 0.3f;
     const Case cases[] = {
-        {"no pace: the gentlest", {{{0, 20}, tight}, {{0, 40}, justRight}, {{20, 60}, easy}}, {}, {0, 20}, true,
+        {"no pace: the gentlest",
+         {{{0, 20}, tight}, {{0, 40}, justRight}, {{20, 60}, easy}},
+         {},
+         {0, 20},
+         true,
          false},
-        {"won by the quick, lost by the slow", {{{0, 20}, tight}, {{0, 40}, justRight}, {{20, 60}, easy}}, pace,
-         {0, 40}, true, true},
+        {"won by the quick, lost by the slow",
+         {{{0, 20}, tight}, {{0, 40}, justRight}, {{20, 60}, easy}},
+         pace,
+         {0, 40},
+         true,
+         true},
         {"else won by both", {{{0, 20}, tight}, {{20, 60}, easy}}, pace, {20, 60}, true, false},
-        {"else the built-in player's choice, reported as such", {{{0, 20}, tight}}, pace, {0, 20}, false, false},
-        {"the timers it wins before the pace", {{{0, 40}, early}, {{20, 60}, easy}}, pace, {20, 60}, true, false},
+        {"else the built-in player's choice, reported as such",
+         {{{0, 20}, tight}},
+         pace,
+         {0, 20},
+         false,
+         false},
+        {"the timers it wins before the pace",
+         {{{0, 40}, early}, {{20, 60}, easy}},
+         pace,
+         {20, 60},
+         true,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
