@@ -230,6 +230,18 @@ TEST(HostileContent, EveryFaultIsRefusedByTheValidatorAndTheLoaderWithItsFileAnd
     auto place = [](const std::string& path) { return Json{{"name", "Placed"}, {"template", path}}; };
     const std::string start = "templates/world1/Start.json", end = "templates/world1/End.json";
     const std::string scene = "scenes/MainGame.json", mixer = "SoundManager/GameMixer.mixer.json";
+    // Where a child pushed onto the start segment lands (past the children the generator gave it), and its
+    // first box collider, wherever the generator put them.
+    const Json startJson = Json::parse(readText(fs::path(SLOWSHOT_CONTENT_DIR) / start));
+    const std::string appended = "/children/" + std::to_string(startJson["children"].size());
+    std::string boxSize;
+    for (size_t i = 0; i < startJson["children"].size() && boxSize.empty(); ++i) {
+        const Json& components = startJson["children"][i]["components"];
+        for (size_t k = 0; k < components.size() && boxSize.empty(); ++k)
+            if (components[k]["type"] == "BoxCollider")
+                boxSize = "/children/" + std::to_string(i) + "/components/" + std::to_string(k) + "/size";
+    }
+    ASSERT_FALSE(boxSize.empty()) << start << " has no box collider left to break";
     struct Case {
         const char* fault;
         Edit edit;
@@ -241,14 +253,14 @@ TEST(HostileContent, EveryFaultIsRefusedByTheValidatorAndTheLoaderWithItsFileAnd
     const Case cases[] = {
         {"a template that includes itself",
          editJson(start, [&](Json& j) { j["children"].push_back(place("templates/world1/Start")); }), start,
-         "/children/12/template",
+         appended + "/template",
          "template 'templates/world1/Start' includes itself: " + start + " -> " + start, Load::Template},
         {"two templates that include each other",
          [&](const fs::path& dir) {
              editJson(start, [&](Json& j) { j["children"].push_back(place("templates/world1/End")); })(dir);
              editJson(end, [&](Json& j) { j["children"].push_back(place("templates/world1/Start")); })(dir);
          },
-         start, "/children/12", start + " -> " + end + " -> " + start, Load::Template},
+         start, appended, start + " -> " + end + " -> " + start, Load::Template},
         {"entities nested 20,000 deep",
          editText(start, R"("name": "W1 Start",)", R"("name": "W1 Start", "_deep": )" + deepEntity + ","),
          start, "", "nested deeper than 256 levels", Load::Template},
@@ -262,8 +274,8 @@ TEST(HostileContent, EveryFaultIsRefusedByTheValidatorAndTheLoaderWithItsFileAnd
          editText(scene, R"("name": "GameController",)", R"("name": "GameController", "x": Infinity,)"),
          scene, "", "not valid JSON", Load::Scene},
         {"a size Box2D cannot take",
-         editJson(start, [](Json& j) { j["children"][0]["components"][1]["size"][0] = 1e20; }), start,
-         "/children/0/components/1/size/0", "above 0 and at most 10000, found 1e+20", Load::Template},
+         editJson(start, [&](Json& j) { j[Json::json_pointer(boxSize)][0] = 1e20; }), start,
+         boxSize + "/0", "above 0 and at most 10000, found 1e+20", Load::Template},
         {"a position Box2D cannot take",
          editJson(scene, [](Json& j) { j["entities"][3]["position"][0] = -1e39; }), scene,
          "/entities/3/position/0", "from -100000 to 100000, found -1e+39", Load::Scene},
