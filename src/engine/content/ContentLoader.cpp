@@ -337,18 +337,16 @@ void installContentLoading(Engine& engine) {
 namespace {
 
 /// Reads "scenes/<name>.json" with its parts (Includes.h) and builds its root entities, which `built` gets in
-/// file order: all that could be built, even when the file has problems (appended to `errors`; `origins` tells
-/// which part holds what). Returns the scene as read, whose `json` is empty when it cannot be read or parsed.
-/// The caller holds activation around it.
+/// file order: all that could be built, even when the file has problems (appended to `errors`). Returns the
+/// scene as read (never null), whose `json` is empty when it cannot be read or parsed and whose `origins` tell
+/// which part holds what. The caller holds activation around it.
 std::shared_ptr<const SceneDocument> buildScene(Engine& engine, const std::string& name,
-                                                std::vector<Entity*>& built, std::vector<ContentError>& errors,
-                                                IncludeOrigins& origins) {
+                                                std::vector<Entity*>& built, std::vector<ContentError>& errors) {
     const std::string path = "scenes/" + name + ".json";
     std::shared_ptr<SceneDocument> doc = engine.resources().load<SceneDocument>("scenes/" + name);
     if (!doc) doc = std::make_shared<SceneDocument>();  // no such scene: not kept
     if (!doc->current(engine.resources())) doc->readFrom(engine.resources(), name);
     errors.insert(errors.end(), doc->errors.begin(), doc->errors.end());
-    origins = doc->origins;
     if (!doc->json) return doc;
     const std::optional<Json>& json = doc->json;
 
@@ -385,10 +383,9 @@ void runRules(Engine& engine, const std::string& file, const Json& json, std::ve
 std::vector<ContentError> loadSceneFile(Engine& engine, const std::string& name) {
     std::vector<ContentError> errors;
     std::vector<Entity*> built;
-    IncludeOrigins origins;
     engine.holdActivation();
-    buildScene(engine, name, built, errors, origins);
-    for (ContentError& e : errors) origins.relocate(e, "scenes/" + name + ".json");
+    auto doc = buildScene(engine, name, built, errors);
+    for (ContentError& e : errors) doc->origins.relocate(e, "scenes/" + name + ".json");
     if (!errors.empty())
         for (Entity* e : built) engine.destroy(e);
     engine.releaseActivation();
@@ -399,10 +396,9 @@ std::vector<ContentError> checkSceneFile(Engine& engine, const std::string& name
     std::vector<ContentError> errors;
     std::vector<Entity*> built;
     engine.holdActivation();
-    IncludeOrigins origins;
-    if (auto doc = buildScene(engine, name, built, errors, origins); doc->json)
-        runRules(engine, "scenes/" + name + ".json", *doc->json, {built.begin(), built.end()}, errors);
-    for (ContentError& e : errors) origins.relocate(e, "scenes/" + name + ".json");
+    auto doc = buildScene(engine, name, built, errors);
+    if (doc->json) runRules(engine, "scenes/" + name + ".json", *doc->json, {built.begin(), built.end()}, errors);
+    for (ContentError& e : errors) doc->origins.relocate(e, "scenes/" + name + ".json");
     for (Entity* e : built) engine.destroy(e);
     engine.releaseActivation();
     return errors;
