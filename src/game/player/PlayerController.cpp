@@ -234,7 +234,8 @@ bool PlayerController::isAllEnemyDead() const {
 void PlayerController::update() {
     if (IsDead) {
         if (startAiming) {
-            engine().time().timeScale = 1;
+            // A run that saw the death owns time now (its death beat plays slowly); alone, time goes back.
+            if (!levelRun) engine().time().timeScale = 1;
             startAiming = false;
             if (aimLazer)
                 if (auto* polyline = aimLazer->get<engine::PolylineRenderer>()) polyline->setEnabled(false);

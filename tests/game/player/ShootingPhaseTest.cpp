@@ -132,14 +132,15 @@ TEST_F(ShootingPhaseTest, ABulletPointsAlongItsFlightWhicheverWayThePlayerFaces)
     }
 }
 
-TEST_F(ShootingPhaseTest, DyingWhileAimingReturnsTimeToNormalAndHidesTheLine) {
+// The slow motion of the aim gives way to the death beat's, not to normal time: the fall is seen.
+TEST_F(ShootingPhaseTest, DyingWhileAimingPlaysTheDeathBeatAndHidesTheLine) {
     beginPhase();
     frames(2);
     auto* lr = line().entity().get<engine::PolylineRenderer>();
     EXPECT_TRUE(lr->enabled());
     player().playerDead();
     frames(2);
-    EXPECT_FLOAT_EQ(eng->time().timeScale, 1);
+    EXPECT_FLOAT_EQ(eng->time().timeScale, game::GameController::kDeathBeatTimeScale);
     EXPECT_FALSE(player().startAiming);
     EXPECT_FALSE(lr->enabled());
     EXPECT_FALSE(line().glowLine->enabled());
