@@ -192,7 +192,8 @@ void TutorialHint::runEnded() {
 }
 
 void TutorialHint::update() {
-    if (!inStretch_ && showing_ == Showing::NONE) return;
+    // Once every hint is learnt a stretch has no candidates: nothing to measure the screen for.
+    if (showing_ == Showing::NONE && (!inStretch_ || candidates_.empty())) return;
     Screen screen;
     int w = 1280, h = 720;
     auto* ui = engine().findSystem<engine::UISystem>();
