@@ -115,6 +115,21 @@ std::vector<Vec2> AutoplayPlanner::shotPath(const std::vector<Vec2>& sight, std:
     return path;
 }
 
+AutoplayShotWatch::Tap AutoplayShotWatch::look(const AutoplayScreen& screen, double flight) {
+    if (!checkShot_) return Tap::NONE;
+    checkShot_ = false;
+    if (screen.bulletsShown >= bulletsBeforeTap_) return Tap::REFUSED;
+    flying_ = tapped_;
+    flyingUntil_ = screen.time + flight;
+    return Tap::FIRED;
+}
+
+void AutoplayShotWatch::tapped(AutoplayTargetId target, const AutoplayScreen& screen) {
+    tapped_ = target;
+    bulletsBeforeTap_ = screen.bulletsShown;
+    checkShot_ = true;
+}
+
 std::optional<AutoplayDecision> AutoplayPlanner::press(const AutoplayScreen& screen) {
     auto on = [](AutoplayPanel panel, std::string_view operation) {
         AutoplayDecision d;
@@ -134,18 +149,10 @@ AutoplayDecision AutoplayPlanner::decide(const AutoplayScreen& screen) {
     AutoplayDecision d;
     if (screen.sight.size() < 2) return d;
 
-    if (checkShot_) {
-        checkShot_ = false;
-        if (screen.bulletsShown < bulletsBeforeTap_) {
-            flying_ = tapped_;
-            flyingUntil_ = screen.time + kShotFlight;
-        }
-    }
+    watch_.look(screen, kShotFlight);
     AutoplayTargetId target = firstTarget(screen, shotPath(screen.sight, screen.muzzle));
-    if (!target || (target == flying_ && screen.time < flyingUntil_)) return d;
-    tapped_ = target;
-    bulletsBeforeTap_ = screen.bulletsShown;
-    checkShot_ = true;
+    if (!target || watch_.inFlight(target, screen.time)) return d;
+    watch_.tapped(target, screen);
     d.action = AutoplayDecision::Action::TAP;
     d.target = target;
     return d;

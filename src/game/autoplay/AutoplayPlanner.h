@@ -127,6 +127,29 @@ struct AutoplayDecision {
     AutoplayTargetId target = 0;
 };
 
+/// What became of the last tap, shared by the built-in players: whether it fired shows on the strip a frame
+/// later (one bullet fewer), and a shot that left has its target to itself for a while.
+class AutoplayShotWatch {
+  public:
+    enum class Tap { NONE, FIRED, REFUSED };
+    /// Looks at the strip if a tap waits to be looked at: FIRED leaves its target to the shot until
+    /// `flight` game seconds from now, REFUSED (the gun not ready) says it can be made again; NONE otherwise.
+    Tap look(const AutoplayScreen& screen, double flight);
+    /// A tap at `target` is made now.
+    void tapped(AutoplayTargetId target, const AutoplayScreen& screen);
+    /// `target`'s shot is still in flight at game time `time`.
+    bool inFlight(AutoplayTargetId target, double time) const { return target == flying_ && time < flyingUntil_; }
+    /// The target of the last tap.
+    AutoplayTargetId last() const { return tapped_; }
+
+  private:
+    AutoplayTargetId tapped_ = 0;
+    int bulletsBeforeTap_ = 0;
+    bool checkShot_ = false;
+    AutoplayTargetId flying_ = 0;
+    double flyingUntil_ = 0;
+};
+
 class AutoplayPlanner {
   public:
     /// How far from a standing enemy's body a gas box still counts as beside it, world units: the content's
@@ -165,14 +188,7 @@ class AutoplayPlanner {
                                               std::optional<engine::Vec2> muzzle);
 
   private:
-    /// What the last tap aimed at, and the bullets shown before it.
-    AutoplayTargetId tapped_ = 0;
-    int bulletsBeforeTap_ = 0;
-    /// The last tap's effect on the strip is still to be looked at.
-    bool checkShot_ = false;
-    /// The target of the shot in flight, and until when (game seconds) it is left to that shot.
-    AutoplayTargetId flying_ = 0;
-    double flyingUntil_ = 0;
+    AutoplayShotWatch watch_;
 };
 
 }  // namespace game

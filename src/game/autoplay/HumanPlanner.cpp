@@ -75,21 +75,16 @@ AutoplayDecision HumanPlanner::decide(const AutoplayScreen& screen) {
     std::optional<AutoplayHit> hit =
         AutoplayPlanner::firstHit(seen_, AutoplayPlanner::shotPath(screen.sight, screen.muzzle));
     AutoplayTargetId target = hit ? hit->target : 0;
-    if (checkShot_) {
-        checkShot_ = false;
-        if (screen.bulletsShown < bulletsBeforeTap_) {
-            flying_ = tapped_;
-            flyingUntil_ = screen.time + AutoplayPlanner::kShotFlight;
-        } else if (target == tapped_) {
-            // Nothing fired (the gun was not ready yet) and the sight is still on it: tap again.
-            planned_ = true;
-            aim_ = tapped_;
-            tapAt_ = screen.realTime + kTapAgain;
-            late_ = false;
-        }
+    if (watch_.look(screen, AutoplayPlanner::kShotFlight) == AutoplayShotWatch::Tap::REFUSED &&
+        target == watch_.last()) {
+        // Nothing fired (the gun was not ready yet) and the sight is still on it: tap again.
+        planned_ = true;
+        aim_ = target;
+        tapAt_ = screen.realTime + kTapAgain;
+        late_ = false;
     }
     if (!planned_) {
-        if (!target || (target == flying_ && screen.time < flyingUntil_)) return d;
+        if (!target || watch_.inFlight(target, screen.time)) return d;
         planned_ = true;
         aim_ = target;
         tapAt_ = screen.realTime + reactionTime();
@@ -98,9 +93,7 @@ AutoplayDecision HumanPlanner::decide(const AutoplayScreen& screen) {
     }
     if (screen.realTime < tapAt_ || (late_ && target == aim_)) return d;
     planned_ = false;
-    tapped_ = aim_;
-    bulletsBeforeTap_ = screen.bulletsShown;
-    checkShot_ = true;
+    watch_.tapped(aim_, screen);
     d.action = AutoplayDecision::Action::TAP;
     d.target = aim_;
     return d;

@@ -69,12 +69,7 @@ class HumanPlanner {
     AutoplayTargetId aim_ = 0;
     double tapAt_ = 0;
     bool late_ = false;
-    /// As AutoplayPlanner: the last tap, whether it fired is still to be seen, the shot in flight.
-    AutoplayTargetId tapped_ = 0;
-    int bulletsBeforeTap_ = 0;
-    bool checkShot_ = false;
-    AutoplayTargetId flying_ = 0;
-    double flyingUntil_ = 0;
+    AutoplayShotWatch watch_;
 };
 
 }  // namespace game
