@@ -508,12 +508,10 @@ void SpriteAtlas::pack(std::vector<std::pair<Sprite, Image>>& painted) {
         shelf = std::max(shelf, h);
         pageHeights.back() = std::max(pageHeights.back(), cy + h);
     }
-    // Pages are only as tall as their content, rounded up to a power of two for the texture.
-    for (int used : pageHeights) {
-        int height = 64;
-        while (height < used) height *= 2;
-        pages_.emplace_back(kPageSize, height);
-    }
+    // Pages are only as tall as their content, in whole rows of 64. A power of two is not needed: the pages
+    // are never mipmapped nor repeated by the sampler, and GL ES 2 and WebGL take any size then; rounding up
+    // to one doubled the page (and the start's memory) the moment the sprites outgrew 512 rows.
+    for (int used : pageHeights) pages_.emplace_back(kPageSize, std::max(64, (used + 63) / 64 * 64));
     for (auto& [sprite, image] : painted) {
         const std::vector<uint8_t>& px = image.bytes();
         sprite.opaque = true;
