@@ -59,8 +59,9 @@ TEST_F(SkipVideo, ARetryBeforeTheSkipVideoEndsIsPlayedToItsEndAndPaidAndNoSkipLa
     ASSERT_TRUE(ads().isShowing());
     engine::LogCapture log;
     tap(*first.dialogLoseGame, "restart");
+    // A fresh run (the lost one may have left its memory to it, so its address proves nothing).
     GameController& retried = controller();
-    ASSERT_NE(&retried, &first);
+    ASSERT_FALSE(retried.hasOutcome());
     tap(*retried.menuUI, "startGame");
     ASSERT_TRUE(ads().isShowing()) << "the retried run starts before the video ends";
     const double startedAt = world().time().unscaledTime;
