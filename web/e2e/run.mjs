@@ -18,12 +18,23 @@ const upright = profileFolder();
 let context = null;
 let page = null;
 
-async function open(profile, query = '', device = kPhone) {
+async function open(profile, query = '', device = kPhone, init = null) {
   if (context) await context.close();
   context = await launch(profile.dir, device);
   page = context.pages()[0] || (await context.newPage());
   page.on('pageerror', (e) => console.error('  page error: ' + e.message));
+  if (init) await page.addInitScript(init);
   await page.goto(server.url + query);
+}
+
+// A phone's vibrator, recorded: headless Chromium has none, and the built-in player's taps are not the
+// person's touch that a browser waits for before it lends the page its vibrator.
+function recordVibrations() {
+  window.vibrations = [];
+  Object.defineProperty(Navigator.prototype, 'vibrate', {
+    configurable: true, value: (ms) => { window.vibrations.push(ms); return true; } });
+  Object.defineProperty(Navigator.prototype, 'userActivation', {
+    configurable: true, get: () => ({ hasBeenActive: true, isActive: true }) });
 }
 
 test('the home screen appears with its START button', async () => {
@@ -63,11 +74,14 @@ test('the clips are synthesized in the page at the first start and kept for the 
     throw new Error('at the second start: ' + JSON.stringify(again));
 });
 
-test('the built-in player wins level 1 (?autoplay=1)', async () => {
-  await open(played, '?autoplay=1&seed=7');
+test('the built-in player wins level 1 (?autoplay=1), its kills vibrating the phone', async () => {
+  await open(played, '?autoplay=1&seed=7', kPhone, recordVibrations);
   // It plays in real time and retries after a loss: a slow machine may need a few attempts.
   await waitStatus(page, (s) => s.wins >= 1, 300000);
   await page.waitForFunction(() => Module.persistIdle() && Module.persisted > 0, null, { timeout: 10000 });
+  const buzzes = await page.evaluate(() => window.vibrations);
+  if (!buzzes.length || buzzes.some((ms) => !(ms > 0 && ms <= 1000)))
+    throw new Error('the vibrator was asked for ' + JSON.stringify(buzzes));
 });
 
 let stored = null;

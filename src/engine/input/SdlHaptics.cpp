@@ -5,6 +5,18 @@
 
 #include "engine/core/Log.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// A phone's browser lends the page its vibrator, by length only, and only once the player has touched the
+// page (earlier calls are refused with a console warning, so they are not made).
+EM_JS(void, slowshot_page_vibrate, (int milliseconds), {
+    if (typeof navigator === typeof undefined || !navigator.vibrate) return;
+    if (navigator.userActivation && !navigator.userActivation.hasBeenActive) return;
+    navigator.vibrate(milliseconds);
+});
+#endif
+
 namespace engine {
 
 namespace {
@@ -63,7 +75,12 @@ bool SdlHaptics::findDevice() {
 }
 
 void SdlHaptics::rumble(float strength, float seconds) {
-    if (!findDevice()) return;
+    if (!findDevice()) {
+#ifdef __EMSCRIPTEN__
+        slowshot_page_vibrate(static_cast<int>(milliseconds(seconds)));
+#endif
+        return;
+    }
     if (controller_) {
         auto level = static_cast<Uint16>(std::lround(strength * 0xFFFF));
         // Both motors: the low one gives the thump, the high one the edge.
@@ -77,6 +94,9 @@ void SdlHaptics::rumble(float strength, float seconds) {
 void SdlHaptics::stop() {
     if (controller_) SDL_GameControllerRumble(controller_, 0, 0, 0);
     if (haptic_) SDL_HapticRumbleStop(haptic_);
+#ifdef __EMSCRIPTEN__
+    if (!controller_ && !haptic_) slowshot_page_vibrate(0);
+#endif
 }
 
 }  // namespace engine

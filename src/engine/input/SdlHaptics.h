@@ -1,7 +1,7 @@
 // The haptics backend of the windowed game, on SDL: a game controller's rumble motors where one is
-// attached, else the first haptic device that can rumble (SDL presents a phone's vibrator as one), and
-// nothing at all where there is neither. Devices plugged in or out while the game runs are found at the
-// next rumble.
+// attached, else the first haptic device that can rumble (SDL presents a phone's vibrator as one), else, in
+// a browser, the page's vibrator (a phone's, by length only), and nothing at all where there is none of
+// these. Devices plugged in or out while the game runs are found at the next rumble.
 #pragma once
 
 #include <SDL.h>
