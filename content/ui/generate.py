@@ -189,6 +189,8 @@ def menu():
 # scene controller slides it in beside the button and out past the screen's left edge.
 PAUSE_POSITION = (76, -64)
 BULLET_CELL = 32
+# From the top-right corner: the bar's right end 40 units in, level with the pause button.
+BOSS_BAR_POSITION = (-270, -70)
 
 
 def corner(anchor):
@@ -215,12 +217,14 @@ def gameplay_children():
         tutorial_hint(),
         button("Pause", "buttonRoundYellow", (80, 80), PAUSE_POSITION, [call("pauseGame")], icon="iconPause",
                id="btPause", icon_size=44, anchor=(0, 1)),
-        node("BossBar", [sprite("hpBarBack", (460, 44)),
+        # Pinned to the top right, as the pause button and the ammunition strip are to the top left, so a
+        # full strip of twelve never runs under the badge, whatever the screen's shape.
+        node("BossBar", [sprite("hpBarBack", (460, 44), anchor=(1, 1)),
                          {"type": "BossHPBar", "hpFill": "bossHPFill"}], [
             node("Fill", [sprite("hpBarFill", (440, 28), fillAmount=1)], id="bossHPFill"),
             node("BossBadge", [sprite("bossBadge", (76, 76))], position=(-240, 2)),
             node("BossLabel", [label("BOSS", (200, 40), 30)], position=(0, 44)),
-        ], position=(60, 290), id="bossHPBar", active=False),
+        ], position=BOSS_BAR_POSITION, id="bossHPBar", active=False),
         # Its position and tween ends are set by the scene controller when the level is assembled.
         node("BulletStrip", [corner((0, 1)), {"type": "PositionTween", "duration": 0.5, "ignoreTimeScale": True}], [
             node("BulletGrid", [{"type": "Grid", "cellWidth": BULLET_CELL, "cellHeight": 60, "centered": False}],

@@ -1,6 +1,6 @@
 // The screens around a run, on the real scene and through the player's own presses: the win panel filled by
 // the win itself, the pause (button and background), the ammunition strip's two places at several aspect
-// ratios, and the gacha's character slot once it pays cash.
+// ratios with the boss's bar clear of it, and the gacha's character slot once it pays cash.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -170,6 +170,29 @@ TEST_F(RunScreens, TheAmmunitionStripHidesOffScreenAndRestsBesideThePauseButton)
         EXPECT_GE(first[1], 0.0f);
         EXPECT_LT(first[1], button[3]);
         EXPECT_GT(first[3], button[1]);
+    }
+}
+
+TEST_F(RunScreens, TheBossBarStandsClearOfAFullAmmunitionStrip) {
+    const std::pair<int, int> screens[] = {{1280, 720}, {1024, 768}, {960, 720}, {2400, 1080}};
+    for (auto [w, h] : screens) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        GameConstant::setCurrentLevel(11);
+        home(w, h);
+        GameController& gc = toFirstStretch();
+        stepFrames(40);  // the strip's slide
+        ASSERT_TRUE(gc.bossHPBar && gc.bossHPBar->activeInHierarchy());
+        ASSERT_EQ(gc.bulletUIList.size(), static_cast<size_t>(gc.totalBullet));
+        const auto last = screenRect(*gc.bulletUIList.back());
+        const auto bar = screenRect(*gc.bossHPBar);
+        for (const char* part : {"BossBadge", "Fill", "BossLabel"}) {
+            const auto r = screenRect(control(*gc.bossHPBar, part));
+            const bool apart = r[0] >= last[2] || r[1] >= last[3] || r[3] <= last[1];
+            EXPECT_TRUE(apart) << part << " lies over the ammunition strip";
+            EXPECT_GE(r[1], 0.0f) << part << " runs off the top";
+        }
+        EXPECT_GE(bar[0], last[2]) << "the bar starts before the strip ends";
+        EXPECT_LE(bar[2], static_cast<float>(w)) << "the bar runs off the screen";
     }
 }
 
