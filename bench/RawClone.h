@@ -10,6 +10,19 @@
 // clone back on the game's state, so both always step the same world. A static body the game moved is
 // different: raw Box2D moves it too, with SetTransform, so those moves are kept for `step`, which makes
 // them before stepping (and is timed with them).
+//
+// Trigger pairs where neither body is dynamic are where the two differ in kind: Box2D makes no contact
+// between them (the player's reach area, a static trigger the game moves with the player, listing the
+// enemies that stand on static bodies). A raw Box2D program has two ways to learn of them: put such a
+// trigger on a dynamic body with gravity scale 0 that never sleeps and read Box2D's sensor contacts, or
+// ask the tree after each step. On this game's world the first costs the step about twice what the
+// second does (every moved sensor body is solved, synchronised and has its contacts updated each step),
+// so the clone does the second, as a raw program would write it: after its step, each static body the
+// game moved this step (and each awake kinematic one) has every fixture that could meet one of the other
+// kind (a sensor and a static or kinematic collider of a layer it touches, or a solid one and such a
+// sensor) looked up with QueryAABB and tested with b2TestOverlap; the pairs found are kept sorted and
+// compared with the last step's, which gives the enters and exits. Pairs with a dynamic body are Box2D's
+// own sensor contacts on both sides.
 #pragma once
 
 #include <box2d/box2d.h>
@@ -53,20 +66,35 @@ class RawClone {
                 continue;
             }
             forgetJointsOf(it->second.clone);
+            forgetPairsOf(it->second.clone);
             std::erase_if(teleports_, [&](const Teleport& t) { return t.body == it->second.clone; });
             world_.DestroyBody(it->second.clone);
             it = bodies_.erase(it);
         }
         for (const b2Body* b = ours.GetBodyList(); b; b = b->GetNext()) update(*b, bodies_.at(b), defs);
         syncJoints(ours);
+        fixedSensorLayers_ = fixedSolidLayers_ = 0;
+        kinematic_.clear();
+        for (const b2Body* b = world_.GetBodyList(); b; b = b->GetNext()) {
+            if (b->GetType() == b2_kinematicBody) kinematic_.push_back(b);
+            if (b->GetType() != b2_dynamicBody && b->IsEnabled())
+                for (const b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+                    (f->IsSensor() ? fixedSensorLayers_ : fixedSolidLayers_) |= f->GetFilterData().categoryBits;
+        }
     }
 
     /// One step of the clone, as the game steps its world, after moving the static bodies the game moved.
     void step(float dt) {
         for (const Teleport& t : teleports_) t.body->SetTransform(t.position, t.angle);
-        teleports_.clear();
         world_.Step(dt, velocityIterations_, positionIterations_);
+        findFixedPairs();
+        teleports_.clear();
     }
+
+    /// Trigger pairs with no dynamic body overlapping after the last step (see the top).
+    size_t fixedPairCount() const { return pairs_.size(); }
+    /// Such pairs that began since the clone was made.
+    long long fixedPairsBegun() const { return pairsBegun_; }
 
     /// A ray's nearest hit: the fraction along the ray, the point and the surface normal.
     struct Hit {
@@ -128,6 +156,67 @@ class RawClone {
             return !found;
         }
     };
+    // A fixture of a moved static or kinematic body against the static and kinematic fixtures of the
+    // other kind that Box2D's filter lets it meet.
+    struct FixedPairQuery : b2QueryCallback {
+        const b2Fixture* me;
+        std::vector<std::pair<const b2Fixture*, const b2Fixture*>>* out;
+        bool ReportFixture(b2Fixture* f) override {
+            if (f->GetBody() == me->GetBody() || f->GetBody()->GetType() == b2_dynamicBody) return true;
+            if (f->IsSensor() == me->IsSensor() && !me->IsSensor()) return true;
+            const b2Filter& a = me->GetFilterData();
+            const b2Filter& b = f->GetFilterData();
+            bool meets = a.groupIndex == b.groupIndex && a.groupIndex != 0
+                             ? a.groupIndex > 0
+                             : (a.maskBits & b.categoryBits) != 0 && (a.categoryBits & b.maskBits) != 0;
+            if (!meets) return true;
+            for (int32 i = 0; i < me->GetShape()->GetChildCount(); ++i)
+                for (int32 j = 0; j < f->GetShape()->GetChildCount(); ++j)
+                    if (b2TestOverlap(me->GetShape(), i, f->GetShape(), j, me->GetBody()->GetTransform(),
+                                      f->GetBody()->GetTransform())) {
+                        out->push_back(me < f ? std::pair{me, static_cast<const b2Fixture*>(f)}
+                                              : std::pair{static_cast<const b2Fixture*>(f), me});
+                        return true;
+                    }
+            return true;
+        }
+    };
+
+    static bool moving(const b2Body& b) { return b.GetType() == b2_kinematicBody && b.IsAwake(); }
+
+    void findFixedPairs() {
+        found_.clear();
+        auto look = [&](const b2Body& b) {
+            for (const b2Fixture* f = b.GetFixtureList(); f; f = f->GetNext()) {
+                uint16 others = f->IsSensor() ? fixedSensorLayers_ | fixedSolidLayers_ : fixedSensorLayers_;
+                if (!(f->GetFilterData().maskBits & others)) continue;
+                FixedPairQuery q;
+                q.me = f;
+                q.out = &found_;
+                for (int32 i = 0; i < f->GetShape()->GetChildCount(); ++i) world_.QueryAABB(&q, f->GetAABB(i));
+            }
+        };
+        for (const Teleport& t : teleports_)
+            if (t.body->IsEnabled()) look(*t.body);
+        for (const b2Body* b : kinematic_)
+            if (moving(*b) && b->IsEnabled()) look(*b);
+        // Pairs of bodies that did not move stand; those of moved ones are what was just found.
+        auto moved = [&](const b2Fixture* f) {
+            const b2Body* b = f->GetBody();
+            if (moving(*b)) return true;
+            return std::any_of(teleports_.begin(), teleports_.end(), [&](const Teleport& t) { return t.body == b; });
+        };
+        kept_.clear();
+        for (const auto& p : pairs_)
+            if (!moved(p.first) && !moved(p.second)) kept_.push_back(p);
+        kept_.insert(kept_.end(), found_.begin(), found_.end());
+        std::sort(kept_.begin(), kept_.end());
+        kept_.erase(std::unique(kept_.begin(), kept_.end()), kept_.end());
+        for (const auto& p : kept_)
+            if (!std::binary_search(pairs_.begin(), pairs_.end(), p)) ++pairsBegun_;
+        pairs_.swap(kept_);
+    }
+
     // What a clone fixture was made from; a difference rebuilds the body's fixtures.
     struct FixtureKey {
         const b2Fixture* ours;
@@ -217,6 +306,7 @@ class RawClone {
     }
 
     void rebuildFixtures(const b2Body& b, BodyCopy& copy, std::vector<FixtureKey>&& keys) {
+        forgetPairsOf(copy.clone);
         while (b2Fixture* f = copy.clone->GetFixtureList()) copy.clone->DestroyFixture(f);
         // Box2D lists the newest fixture first: make them oldest first.
         std::vector<const b2Fixture*> ours;
@@ -272,6 +362,12 @@ class RawClone {
         if (c.IsAwake() != b.IsAwake()) c.SetAwake(b.IsAwake());
     }
 
+    void forgetPairsOf(const b2Body* clone) {
+        std::erase_if(pairs_, [&](const auto& p) {
+            return p.first->GetBody() == clone || p.second->GetBody() == clone;
+        });
+    }
+
     void forgetJointsOf(b2Body* clone) {
         for (b2JointEdge* e = clone->GetJointList(); e; e = e->next)
             for (auto it = joints_.begin(); it != joints_.end(); ++it)
@@ -317,6 +413,12 @@ class RawClone {
     std::unordered_map<const b2Body*, BodyCopy> bodies_;
     std::unordered_map<const b2Joint*, b2Joint*> joints_;
     std::vector<Teleport> teleports_;
+    std::vector<std::pair<const b2Fixture*, const b2Fixture*>> pairs_, found_, kept_;
+    // What a raw program knows of its own world without looking: the layers of its static and kinematic
+    // sensors and solids, and its kinematic bodies (kept up by `sync`, outside the timed step).
+    uint16 fixedSensorLayers_ = 0, fixedSolidLayers_ = 0;
+    std::vector<const b2Body*> kinematic_;
+    long long pairsBegun_ = 0;
 };
 
 }  // namespace bench

@@ -4,14 +4,15 @@
 // same frames: one times the game, one the clone.
 //
 //   BM_RunningFrames_Game   each iteration one frame of a running level: the whole frame (manual time) and
-//                           the physics stage's fixed steps inside it (counters)
+//                           the physics stage's fixed steps inside it, without the game's own event
+//                           handlers, which are timed apart (counters)
 //   BM_RunningFrames_Raw    the same frames: the clone's steps and the casts those frames made
 //
 // Goals: our physics layer over raw Box2D on the same steps at most 1.3x; a running frame over the raw
 // steps and casts of that frame at most 1.5x. Counters split both by whether a ragdoll lives. The built-in
 // player stands in for a person's finger: its own looking and casting is left out on both sides.
-// Under callgrind (bench/Collect.h) the sections are "frame" and "physics" (game) and "rawstep" and
-// "rawcasts" (clone), each split into the classes "ragdoll" and "noragdoll".
+// Under callgrind (bench/Collect.h) the sections are "frame", "physics" and "handlers" (game) and "rawstep"
+// and "rawcasts" (clone), each split into the classes "ragdoll" and "noragdoll".
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -35,7 +36,7 @@ double micros(Clock::duration d) { return std::chrono::duration<double, std::mic
 /// Figures of one class of frames (a ragdoll alive or not).
 struct Tally {
     long frames = 0, steps = 0, casts = 0;
-    double frameUs = 0, physicsUs = 0, rawStepUs = 0, rawCastUs = 0;
+    double frameUs = 0, physicsUs = 0, handlerUs = 0, rawStepUs = 0, rawCastUs = 0;
 };
 
 struct Split {
@@ -49,6 +50,7 @@ struct Split {
             t.casts += x->casts;
             t.frameUs += x->frameUs;
             t.physicsUs += x->physicsUs;
+            t.handlerUs += x->handlerUs;
             t.rawStepUs += x->rawStepUs;
             t.rawCastUs += x->rawCastUs;
         }
@@ -59,11 +61,27 @@ struct Split {
 const char* className(bool ragdollAlive) { return ragdollAlive ? "ragdoll" : "noragdoll"; }
 
 // Two systems just before and after the physics system in the fixed-step stage: what lies between them
-// is the physics layer's whole step (syncs, Box2D, write-back, events).
-struct PhysicsClock {
+// is the physics layer's whole step (syncs, Box2D, write-back, trigger tests, event delivery). The game's
+// handlers that the delivery calls (a hit zone's, which kills an enemy and spawns its blood) are game code,
+// not the layer: the clock stops while one runs, and its instructions go to the section "handlers".
+struct PhysicsClock : engine::PhysicsHandlerObserver {
     bool measuring = false;
     Tally* into = nullptr;
-    Clock::time_point start;
+    Clock::time_point start, handlerStart;
+    void handlerBegins() override {
+        if (!measuring) return;
+        handlerStart = Clock::now();
+        bench::toggleSection("physics");
+        bench::toggleSection("handlers");
+    }
+    void handlerEnds() override {
+        if (!measuring) return;
+        bench::toggleSection("handlers");
+        bench::toggleSection("physics");
+        auto took = Clock::now() - handlerStart;
+        start += took;
+        into->handlerUs += micros(took);
+    }
 };
 struct PhysicsStepBegins : engine::System {
     PhysicsClock& clock;
@@ -125,6 +143,8 @@ void report(benchmark::State& state, const Split& split, bool game) {
             state.counters[prefix + "frame_us"] = t.frames ? t.frameUs / static_cast<double>(t.frames) : 0;
             state.counters[prefix + "physics_us_per_step"] =
                 t.steps ? t.physicsUs / static_cast<double>(t.steps) : 0;
+            state.counters[prefix + "handler_us_per_step"] =
+                t.steps ? t.handlerUs / static_cast<double>(t.steps) : 0;
         } else {
             state.counters[prefix + "casts_per_frame"] =
                 t.frames ? static_cast<double>(t.casts) / static_cast<double>(t.frames) : 0;
@@ -143,6 +163,7 @@ void BM_RunningFrames_Game(benchmark::State& state) {
     PhysicsClock clock;
     session.engine().addSystem<PhysicsStepBegins>(clock);
     session.engine().addSystem<PhysicsStepEnds>(clock);
+    session.engine().system<engine::PhysicsSystem>().setHandlerObserver(&clock);
     PlayerClock player;
     session.engine().addSystem<PlayerBegins>(player);
     session.engine().addSystem<PlayerEnds>(player);
@@ -168,6 +189,7 @@ void BM_RunningFrames_Game(benchmark::State& state) {
         ++t.frames;
     }
     classes.end();
+    session.engine().system<engine::PhysicsSystem>().setHandlerObserver(nullptr);
     report(state, split, true);
     state.counters["attempts"] = static_cast<double>(session.report().attempts().size());
 }
@@ -257,6 +279,7 @@ void BM_RunningFrames_Raw(benchmark::State& state) {
     report(state, split, false);
     state.counters["attempts"] = static_cast<double>(session.report().attempts().size());
     state.counters["clone_bodies"] = replay.clone.bodyCount();
+    state.counters["clone_fixed_pairs_begun"] = static_cast<double>(replay.clone.fixedPairsBegun());
 }
 BENCHMARK(BM_RunningFrames_Raw)->Iterations(kFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

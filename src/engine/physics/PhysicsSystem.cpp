@@ -47,7 +47,7 @@ Collider* colliderOf(const PhysicsWorld& world, ColliderId id) {
 }
 
 template <class Call>
-void deliver(Collider& self, Collider& other, uint32_t hook, Call&& call) {
+void deliver(Collider& self, Collider& other, uint32_t hook, PhysicsHandlerObserver* observer, Call&& call) {
     Entity* receivers[2] = {&self.entity(), nullptr};
     if (RigidBody* rb = self.attachedRigidBody(); rb && &rb->entity() != &self.entity())
         receivers[1] = &rb->entity();
@@ -57,7 +57,11 @@ void deliver(Collider& self, Collider& other, uint32_t hook, Call&& call) {
         for (const auto& c : e->components())
             if (c->type().hooks & hook) listeners.push_back(c.get());
         for (Component* c : listeners)
-            if (self.isAlive() && other.isAlive() && c->isAlive() && c->isActiveAndEnabled()) call(*c);
+            if (self.isAlive() && other.isAlive() && c->isAlive() && c->isActiveAndEnabled()) {
+                if (observer) observer->handlerBegins();
+                call(*c);
+                if (observer) observer->handlerEnds();
+            }
     }
 }
 
@@ -374,7 +378,7 @@ void PhysicsSystem::dispatch() {
             col.relativeVelocity = ev.relativeVelocity * sign;
             col.contactCount = ev.pointCount;
             for (size_t i = 0; i < 2; ++i) col.contacts[i] = {ev.points[i], ev.normal * -sign};
-            deliver(self, other, kHookCollision, [&](Component& c) { c.onCollisionStart(col); });
+            deliver(self, other, kHookCollision, handlerObserver_, [&](Component& c) { c.onCollisionStart(col); });
         };
         tell(*a, *b, 1);
         tell(*b, *a, -1);
@@ -384,7 +388,7 @@ void PhysicsSystem::dispatch() {
         Collider* o = colliderOf(world_, ev.other);
         if (!t || !o) continue;
         auto tell = [&](Collider& self, Collider& other) {
-            deliver(self, other, kHookTrigger, [&](Component& c) {
+            deliver(self, other, kHookTrigger, handlerObserver_, [&](Component& c) {
                 if (ev.enter)
                     c.onTriggerEnter(other);
                 else

@@ -40,6 +40,17 @@ struct RaycastHit {
     Entity& entity() const;
 };
 
+/// Watches the component handlers the physics stage calls with its events, so that a benchmark can measure
+/// the layer apart from the game code it runs. Its calls must not change anything.
+class PhysicsHandlerObserver {
+  public:
+    virtual ~PhysicsHandlerObserver() = default;
+    /// A trigger or collision handler of a component is about to run.
+    virtual void handlerBegins() = 0;
+    /// That handler has returned.
+    virtual void handlerEnds() = 0;
+};
+
 class PhysicsSystem : public System {
   public:
     /// A system with these settings; `install` is the usual way to make one.
@@ -85,6 +96,10 @@ class PhysicsSystem : public System {
     /// One fixed step of `dt` game seconds: sync moved entities, step, write bodies back, deliver events.
     void fixedStep(Engine& engine, float dt) override;
 
+    /// Tells `observer` (null: nobody) of every event handler run from now on; it must outlive the system or
+    /// be replaced first.
+    void setHandlerObserver(PhysicsHandlerObserver* observer) { handlerObserver_ = observer; }
+
     /// A collider enabled for the first time: its shape joins the world (components call this).
     void attach(Collider& collider);
     /// A collider destroyed: its shape leaves the world (components call this).
@@ -121,6 +136,7 @@ class PhysicsSystem : public System {
     uint64_t destructions_ = 0;   // the engine's count when the dying were last looked for
     std::vector<RigidBody*> dirtyBodies_;
     std::vector<Collider*> dirtyColliders_;
+    PhysicsHandlerObserver* handlerObserver_ = nullptr;
 };
 
 }  // namespace engine
