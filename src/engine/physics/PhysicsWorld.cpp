@@ -3,6 +3,7 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -146,6 +147,11 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
     std::vector<uint32_t> moving;    // slot indices of kinematic and dynamic bodies
     std::vector<MovedBody> moved;
     std::vector<uint64_t> pairs, current, changed;
+    // Colliders on static and kinematic bodies by layer, triggers and solids apart: what a moved collider
+    // on such a body is tested against (see updateTriggers). Rebuilt when a collider comes, goes, changes
+    // layer or its body changes type.
+    std::array<std::vector<uint32_t>, 32> fixedTriggers, fixedSolids;
+    bool fixedStale = true;
     std::vector<CollisionEvent> collisionEvents;
     std::vector<TriggerEvent> triggerEvents;
     size_t liveBodies = 0, liveColliders = 0;
@@ -350,6 +356,7 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
         for (uint32_t c : b.colliders) markDirty(c);
     }
     void noteType(uint32_t bodyIndex) {
+        fixedStale = true;
         std::erase(moving, bodyIndex);
         if (bodies[bodyIndex].body->GetType() != b2_staticBody) moving.push_back(bodyIndex);
     }
@@ -358,6 +365,7 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
         ColliderSlot& s = colliders[index];
         if (s.def.trigger) std::erase(triggers, index);
         dropPairs(index);
+        fixedStale = true;
         s.dirty = false;  // a stale index in `dirty` is skipped by its flag
         s.fixture = nullptr;
         s.def = ColliderDef{};
@@ -393,8 +401,66 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
         }
     };
 
+    void refreshFixed() {
+        if (!fixedStale) return;
+        fixedStale = false;
+        for (auto& v : fixedTriggers) v.clear();
+        for (auto& v : fixedSolids) v.clear();
+        for (uint32_t i = 0; i < colliders.size(); ++i) {
+            const ColliderSlot& s = colliders[i];
+            if (!s.fixture || onDynamicBody(s)) continue;
+            (s.def.trigger ? fixedTriggers : fixedSolids)[static_cast<size_t>(s.def.layer)].push_back(i);
+        }
+    }
+
+    // Beyond this many static and kinematic colliders on the layers a moved one meets, walking Box2D's
+    // tree is cheaper than trying each (a trigger that meets the level's ground).
+    static constexpr size_t kMaxScanned = 48;
+    // Box2D's overlap test counts shapes within 10 * b2_epsilon (about 1.2e-6 m) of each other as touching,
+    // so boxes apart by more than a millimetre can never pass it; the tree's leaves are 0.1 m fatter still.
+    static constexpr float kScanMargin = 1e-3f;
+
+    // The trigger pairs of a moved collider on a static or kinematic body, from the colliders by layer: the
+    // very pairs the tree query finds (every collider the overlap test can pass is within the margin of
+    // its box), in another order, which the sort after makes the same.
+    bool scanFixed(uint32_t index, uint32_t meets) {
+        ColliderSlot& me = colliders[index];
+        size_t count = 0;
+        for (uint32_t bits = meets; bits; bits &= bits - 1) {
+            auto layer = static_cast<size_t>(std::countr_zero(bits));
+            count += fixedTriggers[layer].size() + (me.def.trigger ? fixedSolids[layer].size() : 0);
+        }
+        if (count > kMaxScanned) return false;
+        const b2Body* myBody = me.fixture->GetBody();
+        const b2Shape* myShape = me.fixture->GetShape();
+        int32 myChildren = myShape->GetChildCount();
+        auto tryOne = [&](uint32_t otherIndex) {
+            ColliderSlot& o = colliders[otherIndex];
+            const b2Body* body = o.fixture->GetBody();
+            if (body == myBody || !body->IsEnabled() || !pairAllowed(me, o)) return;
+            const b2Shape* shape = o.fixture->GetShape();
+            for (int32 c = 0; c < myChildren; ++c) {
+                b2AABB mine = me.fixture->GetAABB(c);
+                mine.lowerBound -= b2Vec2(kScanMargin, kScanMargin);
+                mine.upperBound += b2Vec2(kScanMargin, kScanMargin);
+                for (int32 k = 0; k < shape->GetChildCount(); ++k)
+                    if (b2TestOverlap(mine, o.fixture->GetAABB(k)) &&
+                        b2TestOverlap(myShape, c, shape, k, myBody->GetTransform(), body->GetTransform()))
+                        current.push_back(pairKey(index, otherIndex));
+            }
+        };
+        for (uint32_t bits = meets; bits; bits &= bits - 1) {
+            auto layer = static_cast<size_t>(std::countr_zero(bits));
+            for (uint32_t o : fixedTriggers[layer]) tryOne(o);
+            if (me.def.trigger)
+                for (uint32_t o : fixedSolids[layer]) tryOne(o);
+        }
+        return true;
+    }
+
     void updateTriggers() {
         current.clear();
+        refreshFixed();
         // Pairs with a dynamic body: every sensor contact of an active trigger, at the bodies' new places.
         for (uint32_t index : triggers) {
             ColliderSlot& t = colliders[index];
@@ -435,6 +501,7 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
             if (!s.fixture || !active(s)) continue;
             uint32_t meets = matrix.masks[static_cast<size_t>(s.def.layer)];
             if (!s.def.trigger && !(meets & (onDynamicBody(s) ? triggerLayers : fixedTriggerLayers))) continue;
+            if (!onDynamicBody(s) && scanFixed(index, meets)) continue;
             int32 children = s.fixture->GetShape()->GetChildCount();
             for (int32 c = 0; c < children; ++c) {
                 OverlapQuery q{this, index, c, onDynamicBody(s)};
@@ -783,6 +850,7 @@ ColliderId PhysicsWorld::createCollider(BodyId bodyId, const ColliderDef& def) {
     b->colliders.push_back(index);
     if (def.trigger) impl_->triggers.push_back(index);
     impl_->markDirty(index);
+    impl_->fixedStale = true;
     impl_->applyMass(*b);
     ++impl_->liveColliders;
     return {index, s.generation};
@@ -843,6 +911,7 @@ void PhysicsWorld::setColliderLayer(ColliderId id, int layer) {
     s->def.layer = layer;
     s->fixture->Refilter();
     impl_->markDirty(id.index);
+    impl_->fixedStale = true;
 }
 
 uintptr_t PhysicsWorld::colliderUserData(ColliderId id) const {
