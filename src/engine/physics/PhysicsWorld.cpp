@@ -420,6 +420,35 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
     // so boxes apart by more than a millimetre can never pass it; the tree's leaves are 0.1 m fatter still.
     static constexpr float kScanMargin = 1e-3f;
 
+    // The world box a fixture's shape fills wholly, when it is an unturned box (most triggers): whatever
+    // lies inside it overlaps the shape, with no need of Box2D's distance test, which finds a distance of 0
+    // for it (and 0 passes that test).
+    static std::optional<b2AABB> innerBox(const b2Fixture& f) {
+        const b2Transform& xf = f.GetBody()->GetTransform();
+        if (f.GetType() != b2Shape::e_polygon || xf.q.s != 0 || xf.q.c != 1) return std::nullopt;
+        const auto& poly = *static_cast<const b2PolygonShape*>(f.GetShape());
+        if (poly.m_count != 4) return std::nullopt;
+        b2AABB box{poly.m_vertices[0], poly.m_vertices[0]};
+        for (int32 i = 1; i < 4; ++i) {
+            box.lowerBound = b2Min(box.lowerBound, poly.m_vertices[i]);
+            box.upperBound = b2Max(box.upperBound, poly.m_vertices[i]);
+        }
+        // A box has each corner on two of its bounds.
+        for (int32 i = 0; i < 4; ++i) {
+            const b2Vec2& v = poly.m_vertices[i];
+            if ((v.x != box.lowerBound.x && v.x != box.upperBound.x) ||
+                (v.y != box.lowerBound.y && v.y != box.upperBound.y))
+                return std::nullopt;
+        }
+        box.lowerBound += xf.p;
+        box.upperBound += xf.p;
+        return box;
+    }
+    static bool contains(const b2AABB& outer, const b2AABB& inner) {
+        return outer.lowerBound.x < inner.lowerBound.x && outer.lowerBound.y < inner.lowerBound.y &&
+               inner.upperBound.x < outer.upperBound.x && inner.upperBound.y < outer.upperBound.y;
+    }
+
     // The trigger pairs of a moved collider on a static or kinematic body, from the colliders by layer: the
     // very pairs the tree query finds (every collider the overlap test can pass is within the margin of
     // its box), in another order, which the sort after makes the same.
@@ -434,6 +463,7 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
         const b2Body* myBody = me.fixture->GetBody();
         const b2Shape* myShape = me.fixture->GetShape();
         int32 myChildren = myShape->GetChildCount();
+        std::optional<b2AABB> inside = innerBox(*me.fixture);
         auto tryOne = [&](uint32_t otherIndex) {
             ColliderSlot& o = colliders[otherIndex];
             const b2Body* body = o.fixture->GetBody();
@@ -443,10 +473,13 @@ struct PhysicsWorld::Impl : b2ContactFilter, b2ContactListener {
                 b2AABB mine = me.fixture->GetAABB(c);
                 mine.lowerBound -= b2Vec2(kScanMargin, kScanMargin);
                 mine.upperBound += b2Vec2(kScanMargin, kScanMargin);
-                for (int32 k = 0; k < shape->GetChildCount(); ++k)
-                    if (b2TestOverlap(mine, o.fixture->GetAABB(k)) &&
+                for (int32 k = 0; k < shape->GetChildCount(); ++k) {
+                    const b2AABB& theirs = o.fixture->GetAABB(k);
+                    if (!b2TestOverlap(mine, theirs)) continue;
+                    if ((inside && contains(*inside, theirs)) ||
                         b2TestOverlap(myShape, c, shape, k, myBody->GetTransform(), body->GetTransform()))
                         current.push_back(pairKey(index, otherIndex));
+                }
             }
         };
         for (uint32_t bits = meets; bits; bits &= bits - 1) {

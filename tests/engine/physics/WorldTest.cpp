@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "engine/physics/PhysicsWorld.h"
 
@@ -65,3 +67,66 @@ TEST(PhysicsWorld, HandlesOfDestroyedThingsAreInertAndNotReused) {
 }
 
 }  // namespace
+
+namespace {
+
+// A static trigger swept across static shapes on a layer it meets, and the enters and exits it reports
+// step by step (as "i+" and "i-", i the shape's number).
+std::vector<std::string> sweepEvents(float triggerAngle, int farShapes) {
+    PhysicsWorld w;
+    BodyDef at;
+    at.angle = triggerAngle;
+    BodyId area = w.createBody(at);
+    ColliderDef reach;
+    reach.size = {3, 2};
+    reach.trigger = true;
+    reach.layer = 1;
+    w.createCollider(area, reach);
+    auto place = [&](Vec2 p, float angle, ColliderDef def, uintptr_t id) {
+        BodyDef d;
+        d.position = p;
+        d.angle = angle;
+        def.layer = 2;
+        def.userData = id;
+        w.createCollider(w.createBody(d), def);
+    };
+    ColliderDef box, circle, edge;
+    box.size = {0.5f, 0.5f};
+    circle.shape = ShapeType::Circle;
+    circle.radius = 0.3f;
+    edge.shape = ShapeType::Edge;
+    edge.points = {{0, -0.4f}, {0, 0.4f}};
+    // Shapes the sweep passes wholly over, clips at a corner or an edge, or just misses: 2 mm clear of the
+    // area's top, Box2D rounding every polygon out by 0.01 m.
+    place({4, 0}, 0, box, 1);
+    place({8, 1.2f}, 45, box, 2);
+    place({12, -1.1f}, 0, circle, 3);
+    place({16, 0.5f}, 0, edge, 4);
+    place({20, 1.0f + 0.01f + 0.002f + 0.01f + 0.25f}, 0, box, 5);
+    for (int i = 0; i < farShapes; ++i) place({float(i), 50}, 0, box, 100);
+    std::vector<std::string> seen;
+    for (int i = 0; i <= 120; ++i) {
+        w.setTransform(area, {0.2f * float(i), 0}, triggerAngle);
+        w.step(1 / 60.0f);
+        for (const TriggerEvent& e : w.triggerEvents())
+            seen.push_back(std::to_string(w.colliderUserData(e.other)) + (e.enter ? "+" : "-"));
+    }
+    return seen;
+}
+
+}  // namespace
+
+// The world tests a moved static trigger against the few static shapes of the layers it meets one by one,
+// and walks Box2D's tree when there are many: both must report the very same pairs, unturned or turned.
+TEST(PhysicsWorld, MovedStaticTriggerFindsTheSamePairsAmongFewShapesOrMany) {
+    const std::vector<std::string> expected{"1+", "1-", "2+", "2-", "3+", "3-", "4+", "4-"};
+    for (float angle : {0.0f, 30.0f}) {
+        SCOPED_TRACE(angle);
+        std::vector<std::string> few = sweepEvents(angle, 0);
+        std::vector<std::string> many = sweepEvents(angle, 60);
+        EXPECT_EQ(few, many);
+        if (angle == 0) {
+            EXPECT_EQ(few, expected);
+        }
+    }
+}
