@@ -2,7 +2,9 @@
 //   BM_AutoplayFrameTimes     60 levels played headless by the built-in player, the save on disk as the
 //                             application keeps it: p50, p99 and max of the CPU time of a frame, every
 //                             frame over 1 ms with what happened in it, and the frames that spent over 1 ms
-//                             off the CPU (waiting, or preempted on a busy machine);
+//                             off the CPU (waiting, or preempted on a busy machine). A level's scene load is
+//                             spread over calls of the engine's step, as the application spreads it; each of
+//                             them counts here like a frame ("slices": how many, "slice_max_ms": the longest);
 //   BM_WindowedFrameIntervals the same game in a real 1280×720 window on the default renderer (under Xvfb on
 //   a
 //                             machine without a display: Mesa's CPU rasterizer), paced at 60 fps as the
@@ -27,7 +29,6 @@
 #include "app/RunReport.h"
 #include "app/WindowedRun.h"
 #include "engine/audio/Audio.h"
-#include "engine/content/ContentLoader.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PreferenceStore.h"
@@ -77,7 +78,7 @@ struct DataFolder {
 };
 
 /// The game as the application builds it: services, the run report, the built-in player, the save in a
-/// data folder of its own on disk, the scene loaded by a loader that says when it ran.
+/// data folder of its own on disk, later scene loads spread over frames.
 class Game {
   public:
     explicit Game(int levels) : store_(data_.path + "/prefs.db"), ads_(adSettings()) {
@@ -110,19 +111,13 @@ class Game {
         } else if (!app::WindowedRun::attachWithoutWindow(*engine_, SLOWSHOT_CONTENT_DIR)) {
             return false;
         }
-        engine_->setSceneLoader([this](engine::Engine& e, const std::string& name) {
-            sceneLoaded_ = true;
-            auto errors = engine::loadSceneFile(e, name);
-            for (const engine::ContentError& err : errors) engine::Log::error(err.text());
-            return errors.empty();
-        });
-        return engine_->loadSceneNow(std::string(game::GameController::kMainSceneName));
+        if (!engine_->loadSceneNow(std::string(game::GameController::kMainSceneName))) return false;
+        engine_->setSceneLoadSlice(engine::kSceneLoadSlice);
+        return true;
     }
     engine::Engine& engine() { return *engine_; }
     app::WindowedRun& window() { return *window_; }
     const app::RunReport& report() const { return *report_; }
-    /// True once since the last call when a scene was loaded (a level assembled).
-    bool takeSceneLoaded() { return std::exchange(sceneLoaded_, false); }
 
   private:
     static engine::AdSettings adSettings() {
@@ -134,7 +129,6 @@ class Game {
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<app::WindowedRun> window_;
     app::RunReport* report_ = nullptr;
-    bool sceneLoaded_ = false;
 };
 
 void BM_AutoplayFrameTimes(benchmark::State& state) {
@@ -146,7 +140,8 @@ void BM_AutoplayFrameTimes(benchmark::State& state) {
             return;
         }
         std::vector<double> times;
-        int waited = 0;
+        int waited = 0, slices = 0;
+        double sliceMax = 0;
         // Why the frames over 1 ms took long: what happened in them, with the longest of each kind.
         std::map<std::string, std::pair<int, double>> slow;
         size_t finished = 0;
@@ -155,6 +150,7 @@ void BM_AutoplayFrameTimes(benchmark::State& state) {
                 state.SkipWithError("the attempts never ended");
                 return;
             }
+            bool slice = game.engine().sceneLoading();
             Clock::time_point t = Clock::now();
             double cpu = threadCpuMs();
             game.engine().step(kFrame);
@@ -162,12 +158,17 @@ void BM_AutoplayFrameTimes(benchmark::State& state) {
             times.push_back(ms);
             // Off the CPU for over a millisecond within the frame: waiting on something (or preempted).
             if (wall - ms > 1.0) ++waited;
-            bool scene = game.takeSceneLoaded();
+            if (slice) {
+                ++slices;
+                sliceMax = std::max(sliceMax, ms);
+            }
+            bool asked = !slice && game.engine().sceneLoading();
             bool started = game.report().currentAttemptFrames() == 1;
             bool ended = game.report().attempts().size() != finished;
             finished = game.report().attempts().size();
             if (ms <= 1.0) continue;
-            std::string why = scene        ? "scene reloaded (a level assembled)"
+            std::string why = slice        ? "scene load in slices (a level assembled)"
+                              : asked      ? "a frame that asked for a scene load"
                               : started    ? "a level started"
                               : ended      ? "an attempt ended"
                               : frame == 0 ? "the first frame"
@@ -181,6 +182,8 @@ void BM_AutoplayFrameTimes(benchmark::State& state) {
         state.counters["p99_ms"] = percentile(times, 0.99);
         state.counters["max_ms"] = *std::max_element(times.begin(), times.end());
         state.counters["waited"] = waited;
+        state.counters["slices"] = slices;
+        state.counters["slice_max_ms"] = sliceMax;
         state.counters["over_1ms"] =
             static_cast<double>(std::count_if(times.begin(), times.end(), [](double t) { return t > 1.0; }));
         std::string label;
@@ -219,14 +222,16 @@ void BM_WindowedFrameIntervals(benchmark::State& state) {
         clock.start(seconds());
         double last = seconds();
         // The frame loop of the application's window (WindowedRun::run), each interval taken at the start of
-        // a frame, as a player sees frames arrive. The first second (the home menu's first frames) is left
-        // out.
+        // a drawn frame, as a player sees frames arrive. The first second (the home menu's first frames) is
+        // left out. A turn of the loop that only carried a scene load on draws nothing and does not wait, as
+        // in the application: the interval runs on to the next drawn frame.
         for (int n = 0; n < frames + 60; ++n) {
             double begin = seconds();
-            if (n > 60) intervals.push_back((begin - last) * 1000.0);
-            last = begin;
             if (!game.window().frame(clock.tick(begin))) break;
             double busy = seconds() - begin;
+            if (game.engine().sceneLoading()) continue;
+            if (n > 60) intervals.push_back((begin - last) * 1000.0);
+            last = begin;
             if (n > 60) {
                 work.push_back(busy * 1000.0);
                 triangles.push_back(static_cast<double>(render.lastTriangles()));

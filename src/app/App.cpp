@@ -171,6 +171,8 @@ int App::play() {
         Log::error("the scene MainGame could not be loaded; run --validate-content for the problems");
         return 1;
     }
+    // Every later load (next level, retry, home) is spread over frames, so that none of them stalls.
+    engine->setSceneLoadSlice(engine::kSceneLoadSlice);
     // Without a window, `checkOptions` made sure of the built-in player and so of the report.
     int code = windowed ? window.run() : runHeadless(*engine, *report);
     if (int signal = stopSignal()) {
@@ -186,15 +188,19 @@ int App::play() {
 }
 
 int App::runHeadless(engine::Engine& engine, const RunReport& report) {
+    // A call of `step` that carries a scene load on is no frame of the game (Engine::setSceneLoadSlice).
     if (!options_.levels) {
-        for (long long frame = 0; frame < kHeadlessFrameLimit && !stopSignal(); ++frame)
+        for (long long frame = 0; frame < kHeadlessFrameLimit && !stopSignal();) {
             engine.step(kHeadlessFrame);
+            if (!engine.sceneLoading()) ++frame;
+        }
         return 0;
     }
     size_t finished = 0;
     long long sinceChange = 0;
     while (!report.done() && !stopSignal()) {
         engine.step(kHeadlessFrame);
+        if (engine.sceneLoading()) continue;
         bool started = report.currentAttemptFrames() == 1;
         if (started || report.attempts().size() != finished) sinceChange = 0;
         finished = report.attempts().size();

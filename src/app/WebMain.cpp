@@ -77,6 +77,7 @@ class BrowserGame {
             Log::error("the scene MainGame could not be loaded");
             return false;
         }
+        engine_->setSceneLoadSlice(engine::kSceneLoadSlice);
         emscripten_set_visibilitychange_callback(this, false, &BrowserGame::onVisibility);
         clock_.start(nowSeconds());
         emscripten_set_main_loop_arg(&BrowserGame::onFrame, this, 0, false);
@@ -115,7 +116,8 @@ class BrowserGame {
             engine::Prefs::flush();
             emscripten_cancel_main_loop();
         }
-        publishStatus();
+        // Half a scene is nothing a player sees: the status waits for the load's end.
+        if (!engine_->sceneLoading()) publishStatus();
     }
 
     /// A hidden page is an app in the background: the level pauses (as with the pause button), the save

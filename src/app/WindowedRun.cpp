@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <utility>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/Haptics.h"
@@ -150,7 +152,17 @@ bool WindowedRun::frame(double realSeconds) {
     }
     if (quit_) return false;
     if (background_) return true;
-    engine_.step(realSeconds);
+    if (engine_.sceneLoading()) {
+        double begin = nowSeconds();
+        while (engine_.sceneLoading() && (options_.headless || nowSeconds() - begin < kLoadPerFrame))
+            engine_.step(0);
+        // Only a window gets here: headless, the load is done (and a headless frame is always 1/60 s).
+        if (engine_.sceneLoading()) {
+            loadSeconds_ += realSeconds;
+            return !quit_;
+        }
+    }
+    engine_.step(realSeconds + std::exchange(loadSeconds_, 0.0));
     return !quit_;
 }
 
@@ -162,7 +174,8 @@ int WindowedRun::run() {
         if (!frame(dt)) break;
         if (render_->screenshotDone()) return render_->screenshotOk() ? 0 : 1;
         if (options_.stopWhen && options_.stopWhen()) break;
-        if (!options_.headless) {
+        // A frame that only carried a scene load on goes straight on with it: the picture is not redrawn.
+        if (!options_.headless && !engine_.sceneLoading()) {
             double wait = engine::FrameClock::waitFor(nowSeconds() - begin, engine_.targetFrameRate());
             if (wait > 0) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
         }

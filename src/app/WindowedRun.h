@@ -62,9 +62,14 @@ class WindowedRun {
     /// Runs frames until the window is closed, the frame limit is reached or the screenshot is written.
     /// Returns the process exit code: 0, or 1 when a requested screenshot could not be written.
     int run();
-    /// Handles pending window events, then steps the engine once by `realSeconds`. False once the window
-    /// asked to close.
+    /// Handles pending window events, then steps the engine once by `realSeconds`. A scene load under way
+    /// gets its slices first, for up to kLoadPerFrame (headless: until it is done), and the frame runs once
+    /// it is done; until then the picture stays as it was and the real time is kept for that frame. False
+    /// once the window asked to close.
     bool frame(double realSeconds);
+    /// Seconds of a displayed frame that a scene load may take: two thirds of a 60 Hz frame, leaving the
+    /// rest to the frame drawn after its last slice, so that on a desktop a load still takes one frame.
+    static constexpr double kLoadPerFrame = 0.010;
 
     engine::RenderWindow& window() { return window_; }
 
@@ -82,6 +87,7 @@ class WindowedRun {
     engine::RenderSystem* render_ = nullptr;
     bool quit_ = false;
     bool background_ = false;
+    double loadSeconds_ = 0;  // real time of the frames given to a scene load, for the frame after it
 };
 
 }  // namespace app

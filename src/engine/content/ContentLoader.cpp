@@ -231,8 +231,8 @@ Entity* buildTemplateInstance(const Json& j, Entity* parent, LoadContext& ctx, i
     return e;
 }
 
-/// Reads the keys, components and children of an entity into `e`.
-void readEntity(const Json& j, Entity& e, LoadContext& ctx, int depth) {
+/// Reads the keys and components of an entity into `e`; returns its "children", which the caller builds.
+const Json* readEntityOwn(const Json& j, Entity& e, LoadContext& ctx) {
     for (const auto& [key, value] : j.items()) {
         static const char* known[] = {"name", "tag", "id", "active", "layer", "position",
                                       "rotation", "scale", "components", "children"};
@@ -246,14 +246,15 @@ void readEntity(const Json& j, Entity& e, LoadContext& ctx, int depth) {
         LoadContext::Scope s = ctx.at("components");
         readComponents(*it, e, ctx);
     }
-    if (auto it = j.find("children"); it != j.end()) {
-        LoadContext::Scope s = ctx.at("children");
-        readChildren(*it, e, ctx, depth + 1);
-    }
+    auto it = j.find("children");
+    return it != j.end() ? &*it : nullptr;
 }
 
-/// `depth` counts the entities above this one in the load, those of including files too.
-Entity* buildEntity(const Json& j, Entity* parent, LoadContext& ctx, int depth) {
+/// Builds the entity `j` (at `depth`, counting the entities above it in the load, those of including files
+/// too) under `parent`. A template instance is built whole; an entity of the file itself is built without
+/// its children, which `children` then points to (null: none, or none to build because it failed).
+Entity* buildEntityOwn(const Json& j, Entity* parent, LoadContext& ctx, int depth, const Json*& children) {
+    children = nullptr;
     if (!j.is_object()) {
         ctx.error("expected an entity object, found " + jsonPreview(j, 40));
         return nullptr;
@@ -266,7 +267,18 @@ Entity* buildEntity(const Json& j, Entity* parent, LoadContext& ctx, int depth) 
     if (j.contains("template")) return buildTemplateInstance(j, parent, ctx, depth);
 
     Entity* e = ctx.engine().createEntity("Entity", parent);
-    guarded(ctx, [&] { readEntity(j, *e, ctx, depth); });
+    guarded(ctx, [&] { children = readEntityOwn(j, *e, ctx); });
+    return e;
+}
+
+Entity* buildEntity(const Json& j, Entity* parent, LoadContext& ctx, int depth) {
+    const Json* children = nullptr;
+    Entity* e = buildEntityOwn(j, parent, ctx, depth, children);
+    if (children)
+        guarded(ctx, [&] {
+            LoadContext::Scope s = ctx.at("children");
+            readChildren(*children, *e, ctx, depth + 1);
+        });
     return e;
 }
 
@@ -327,48 +339,157 @@ void installContentLoading(Engine& engine) {
     // An empty document, read at its first load (buildScene).
     engine.resources().addLoader<SceneDocument>(
         {".json"}, [](const std::string&, Resources&) { return std::make_shared<SceneDocument>(); });
-    engine.setSceneLoader([](Engine& e, const std::string& name) {
-        auto errors = loadSceneFile(e, name);
-        for (const ContentError& err : errors) Log::error(err.text());
-        return errors.empty();
-    });
+    engine.setSceneBuilder(beginSceneFile);
 }
 
 namespace {
 
-/// Reads "scenes/<name>.json" with its parts (Includes.h) and builds its root entities, which `built` gets in
-/// file order: all that could be built, even when the file has problems (appended to `errors`). Returns the
-/// scene as read (never null), whose `json` is empty when it cannot be read or parsed and whose `origins` tell
-/// which part holds what. The caller holds activation around it.
-std::shared_ptr<const SceneDocument> buildScene(Engine& engine, const std::string& name,
-                                                std::vector<Entity*>& built, std::vector<ContentError>& errors) {
-    const std::string path = "scenes/" + name + ".json";
-    std::shared_ptr<SceneDocument> doc = engine.resources().load<SceneDocument>("scenes/" + name);
-    if (!doc) doc = std::make_shared<SceneDocument>();  // no such scene: not kept
-    if (!doc->current(engine.resources())) doc->readFrom(engine.resources(), name);
-    errors.insert(errors.end(), doc->errors.begin(), doc->errors.end());
-    if (!doc->json) return doc;
-    const std::optional<Json>& json = doc->json;
+/// Reads "scenes/<name>.json" with its parts (Includes.h) and builds it a piece at a time: the document first,
+/// then one entity of the file per piece (a template instance placed in it is one piece with all it holds),
+/// depth first in file order as a recursive reader would, then its references a batch at a time. `built`
+/// gets the root entities in file order: all that could be built, even when the file has problems (in
+/// `errors`). The caller holds activation around it.
+class SceneFileBuild {
+public:
+    SceneFileBuild(Engine& engine, std::string name)
+        : engine_(engine), name_(std::move(name)), path_("scenes/" + name_ + ".json") {}
 
-    LoadContext ctx(engine, path);
-    if (!json->is_object() || !json->contains("entities")) {
-        ctx.error("a scene is an object with \"entities\": [ ... ]");
-    } else {
-        const Json& list = (*json)["entities"];
-        LoadContext::Scope s = ctx.at("entities");
-        if (auto n = jsonArraySize(list, ctx))
-            for (size_t i = 0; i < *n; ++i) {
-                LoadContext::Scope si = ctx.at(i);
-                if (Entity* e = buildEntity(list[i], nullptr, ctx, 0)) {
-                    built.push_back(e);
-                    ctx.addRoot(e);
+    /// Builds the next piece; true once the whole file is built.
+    bool next() {
+        switch (stage_) {
+            case Stage::Read: read(); break;
+            case Stage::Entities: buildOne(); break;
+            case Stage::Resolve:
+                if (ctx_->resolveSome(kReferencesPerPiece)) {
+                    errors_.insert(errors_.end(), ctx_->errors().begin(), ctx_->errors().end());
+                    stage_ = Stage::Done;
                 }
-            }
+                break;
+            case Stage::Done: break;
+        }
+        return stage_ == Stage::Done;
     }
-    ctx.resolve();
-    errors.insert(errors.end(), ctx.errors().begin(), ctx.errors().end());
-    return doc;
+    const std::vector<Entity*>& built() const { return built_; }
+    std::vector<ContentError>& errors() { return errors_; }
+    /// The scene as read (never null once the first piece is built); its `json` is empty when it cannot be
+    /// read or parsed, and its `origins` tell which part holds what.
+    const SceneDocument& document() const { return *doc_; }
+    const std::string& path() const { return path_; }
+
+private:
+    // A reference costs a lookup and a small call; this many take about as long as one entity.
+    static constexpr size_t kReferencesPerPiece = 32;
+    enum class Stage { Read, Entities, Resolve, Done };
+    /// Entities of one array under way: the file's "entities", or an entity's "children".
+    struct Level {
+        const Json* list;
+        size_t next;
+        size_t count;
+        Entity* parent;
+        int depth;
+        int pathSteps;  // steps of the JSON pointer that the level entered
+    };
+
+    void read() {
+        doc_ = engine_.resources().load<SceneDocument>("scenes/" + name_);
+        if (!doc_) doc_ = std::make_shared<SceneDocument>();  // no such scene: not kept
+        if (!doc_->current(engine_.resources())) doc_->readFrom(engine_.resources(), name_);
+        errors_.insert(errors_.end(), doc_->errors.begin(), doc_->errors.end());
+        if (!doc_->json) {
+            stage_ = Stage::Done;
+            return;
+        }
+        const Json& json = *doc_->json;
+        ctx_.emplace(engine_, path_);
+        stage_ = Stage::Resolve;
+        if (!json.is_object() || !json.contains("entities")) {
+            ctx_->error("a scene is an object with \"entities\": [ ... ]");
+            return;
+        }
+        const Json& list = json["entities"];
+        ctx_->enter("entities");
+        if (auto n = jsonArraySize(list, *ctx_)) {
+            stack_.push_back({&list, 0, *n, nullptr, 0, 1});
+            stage_ = Stage::Entities;
+        } else {
+            ctx_->leave();
+        }
+    }
+
+    void buildOne() {
+        LoadContext& ctx = *ctx_;
+        Level& level = stack_.back();
+        const size_t index = level.next++;
+        const Json& j = (*level.list)[index];
+        Entity* parent = level.parent;
+        const int depth = level.depth;
+        const bool root = stack_.size() == 1;
+        ctx.enter(index);
+        const Json* children = nullptr;
+        Entity* e = buildEntityOwn(j, parent, ctx, depth, children);
+        if (root && e) {
+            built_.push_back(e);
+            ctx.addRoot(e);
+        }
+        bool descended = false;
+        if (children) {
+            ctx.enter("children");
+            std::optional<size_t> n = jsonArraySize(*children, ctx);
+            if (n && *n > 0) {
+                stack_.push_back({children, 0, *n, e, depth + 1, 2});
+                descended = true;
+            } else {
+                ctx.leave();
+            }
+        }
+        if (!descended) ctx.leave();
+        // Levels whose last entity is built end here, so that the next piece starts on an entity.
+        while (!stack_.empty() && stack_.back().next == stack_.back().count) {
+            for (int i = 0; i < stack_.back().pathSteps; ++i) ctx.leave();
+            stack_.pop_back();
+        }
+        if (stack_.empty()) stage_ = Stage::Resolve;
+    }
+
+    Engine& engine_;
+    std::string name_;
+    std::string path_;
+    Stage stage_ = Stage::Read;
+    std::shared_ptr<SceneDocument> doc_;
+    std::optional<LoadContext> ctx_;
+    std::vector<Level> stack_;
+    std::vector<Entity*> built_;
+    std::vector<ContentError> errors_;
+};
+
+/// Builds the whole scene file at once; `build` holds what it built and found.
+void buildWhole(SceneFileBuild& build) {
+    while (!build.next()) {
+    }
 }
+
+/// A scene loaded for play, a piece per call: a file with any problem logs every one of them and leaves
+/// nothing of it.
+class SceneLoadBuild final : public SceneBuild {
+public:
+    SceneLoadBuild(Engine& engine, const std::string& name) : engine_(engine), build_(engine, name) {}
+    bool buildNext() override {
+        if (!build_.next()) return false;
+        std::vector<ContentError>& errors = build_.errors();
+        for (ContentError& e : errors) build_.document().origins.relocate(e, build_.path());
+        if (!errors.empty())
+            for (Entity* e : build_.built()) engine_.destroy(e);
+        for (const ContentError& err : errors) Log::error(err.text());
+        ok_ = errors.empty();
+        return true;
+    }
+    bool succeeded() const override { return ok_; }
+
+private:
+    Engine& engine_;
+    SceneFileBuild build_;
+    bool ok_ = false;
+};
 
 /// The rules of every class built from `file` (`json` its content, `roots` what was built from it).
 void runRules(Engine& engine, const std::string& file, const Json& json, std::vector<const Entity*> roots,
@@ -381,25 +502,31 @@ void runRules(Engine& engine, const std::string& file, const Json& json, std::ve
 }  // namespace
 
 std::vector<ContentError> loadSceneFile(Engine& engine, const std::string& name) {
-    std::vector<ContentError> errors;
-    std::vector<Entity*> built;
     engine.holdActivation();
-    auto doc = buildScene(engine, name, built, errors);
-    for (ContentError& e : errors) doc->origins.relocate(e, "scenes/" + name + ".json");
+    SceneFileBuild build(engine, name);
+    buildWhole(build);
+    std::vector<ContentError> errors = std::move(build.errors());
+    for (ContentError& e : errors) build.document().origins.relocate(e, build.path());
     if (!errors.empty())
-        for (Entity* e : built) engine.destroy(e);
+        for (Entity* e : build.built()) engine.destroy(e);
     engine.releaseActivation();
     return errors;
 }
 
+std::unique_ptr<SceneBuild> beginSceneFile(Engine& engine, const std::string& name) {
+    return std::make_unique<SceneLoadBuild>(engine, name);
+}
+
 std::vector<ContentError> checkSceneFile(Engine& engine, const std::string& name) {
-    std::vector<ContentError> errors;
-    std::vector<Entity*> built;
     engine.holdActivation();
-    auto doc = buildScene(engine, name, built, errors);
-    if (doc->json) runRules(engine, "scenes/" + name + ".json", *doc->json, {built.begin(), built.end()}, errors);
-    for (ContentError& e : errors) doc->origins.relocate(e, "scenes/" + name + ".json");
-    for (Entity* e : built) engine.destroy(e);
+    SceneFileBuild build(engine, name);
+    buildWhole(build);
+    std::vector<ContentError> errors = std::move(build.errors());
+    if (build.document().json)
+        runRules(engine, build.path(), *build.document().json, {build.built().begin(), build.built().end()},
+                 errors);
+    for (ContentError& e : errors) build.document().origins.relocate(e, build.path());
+    for (Entity* e : build.built()) engine.destroy(e);
     engine.releaseActivation();
     return errors;
 }

@@ -18,6 +18,7 @@
 // PhysicsSettings.h.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 namespace engine {
 
 class Engine;
+class SceneBuild;
 
 /// Deepest nesting of entities in one load, counting the entities of the templates it places. The shipped
 /// content nests 4 deep within a file and a few files deep; every tree walk of the engine recurses per
@@ -42,11 +44,18 @@ inline constexpr float kMaxRotation = 3600;
 inline constexpr float kMaxScale = 100;
 
 /// Lets the engine load templates (resources of type Template, ".json"; a file is read and parsed when the
-/// template is first built, so a problem in it shows there and in `checkTemplate`) and scenes by name.
+/// template is first built, so a problem in it shows there and in `checkTemplate`) and scenes by name
+/// (`beginSceneFile`).
 void installContentLoading(Engine& engine);
 
 /// Loads "scenes/<name>.json" into the engine. Returns the problems found (nothing is built when any).
 std::vector<ContentError> loadSceneFile(Engine& engine, const std::string& name);
+
+/// "scenes/<name>.json" built into the engine a piece at a time (Engine::setSceneBuilder): the document read,
+/// then one entity of the file per piece (a template instance placed in it is one piece with all it holds),
+/// then its references a batch at a time. A file with any problem logs every one of them at its end and
+/// leaves nothing of it, as `loadSceneFile` does.
+std::unique_ptr<SceneBuild> beginSceneFile(Engine& engine, const std::string& name);
 
 /// Builds a template under a scratch root with no hook run, runs the content rules of its classes on it
 /// (ContentRules.h) and destroys it again, returning every problem found; for content validation.

@@ -50,12 +50,12 @@ std::string LoadContext::pointer() const {
 }
 
 LoadContext::Scope LoadContext::at(std::string_view key) {
-    path_.emplace_back(key);
+    enter(key);
     return Scope(*this);
 }
 
 LoadContext::Scope LoadContext::at(size_t index) {
-    path_.push_back(std::to_string(index));
+    enter(index);
     return Scope(*this);
 }
 
@@ -85,9 +85,14 @@ Entity* LoadContext::findByPath(std::string_view path) const {
 }
 
 void LoadContext::resolve() {
-    std::vector<Deferred> pending;
-    pending.swap(deferred_);
-    for (Deferred& d : pending) {
+    while (!resolveSome(deferred_.size())) {
+    }
+}
+
+bool LoadContext::resolveSome(size_t count) {
+    for (; count > 0 && resolved_ < deferred_.size(); --count) {
+        // Moved out: an assignment that asks for another reference may grow the list.
+        Deferred d = std::move(deferred_[resolved_++]);
         Entity* e = nullptr;
         if (auto it = ids_.find(d.id); it != ids_.end())
             e = it->second;
@@ -105,6 +110,10 @@ void LoadContext::resolve() {
         }
         if (!problem.empty()) errors_.push_back({file_, d.pointer, std::move(problem)});
     }
+    if (resolved_ < deferred_.size()) return false;
+    deferred_.clear();
+    resolved_ = 0;
+    return true;
 }
 
 }  // namespace engine

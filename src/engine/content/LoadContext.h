@@ -53,7 +53,7 @@ public:
     class Scope {
     public:
         explicit Scope(LoadContext& ctx) : ctx_(ctx) {}
-        ~Scope() { ctx_.path_.pop_back(); }
+        ~Scope() { ctx_.leave(); }
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
 
@@ -62,6 +62,11 @@ public:
     };
     [[nodiscard]] Scope at(std::string_view key);
     [[nodiscard]] Scope at(size_t index);
+    /// Enters a key or an index until the matching `leave`: for a reader that walks the file over several
+    /// calls, where no scope can span them.
+    void enter(std::string_view key) { path_.emplace_back(key); }
+    void enter(size_t index) { path_.push_back(std::to_string(index)); }
+    void leave() { path_.pop_back(); }
 
     /// Names an entity of this file so references can find it.
     void defineId(const std::string& id, Entity* entity);
@@ -72,6 +77,8 @@ public:
     void deferEntity(std::string id, std::function<std::string(Entity*)> assign);
     /// Resolves every deferred reference.
     void resolve();
+    /// Resolves up to `count` deferred references, in the order they were asked for; true once none is left.
+    bool resolveSome(size_t count);
 
 private:
     struct Deferred {
@@ -88,6 +95,7 @@ private:
     std::map<std::string, Entity*, std::less<>> ids_;
     std::vector<Entity*> roots_;
     std::vector<Deferred> deferred_;
+    size_t resolved_ = 0;  // deferred_ before this index are resolved
 };
 
 }  // namespace engine

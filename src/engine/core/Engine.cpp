@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/core/Log.h"
 
@@ -17,6 +18,8 @@ constexpr float kMinFixedStep = 0.0001f;
 Engine::Engine(uint64_t seed) : random_(seed) {}
 
 Engine::~Engine() {
+    // A load cut short (the run stopped during it) leaves its entities to be destroyed like any others.
+    load_.reset();
     for (Entity* root : std::vector<Entity*>(roots_)) markDestroying(*root);
     flushDestroyed();
     for (RunningRoutine& r : routines_)
@@ -224,6 +227,7 @@ void Engine::runGuiPass(Gui& gui) {
 }
 
 void Engine::setApplicationPaused(bool paused) {
+    if (!inSceneLoad_) finishSceneLoad();
     for (auto& [type, s] : systems_) s->applicationPause(*this, paused);
     size_t n = pauseList_.size();
     for (size_t i = 0; i < n; ++i) {
@@ -388,14 +392,103 @@ void Engine::unloadScene() {
     flushDestroyed();
 }
 
+namespace {
+/// A whole scene built by a SceneLoader in one piece.
+class OnePieceBuild final : public SceneBuild {
+public:
+    OnePieceBuild(Engine& engine, std::string name, const Engine::SceneLoader& loader)
+        : engine_(engine), name_(std::move(name)), loader_(loader) {}
+    bool buildNext() override {
+        ok_ = loader_(engine_, name_);
+        return true;
+    }
+    bool succeeded() const override { return ok_; }
+
+private:
+    Engine& engine_;
+    std::string name_;
+    Engine::SceneLoader loader_;
+    bool ok_ = false;
+};
+}  // namespace
+
+void Engine::setSceneLoader(SceneLoader loader) {
+    sceneBuilder_ = [loader = std::move(loader)](Engine& e, const std::string& name) -> std::unique_ptr<SceneBuild> {
+        return std::make_unique<OnePieceBuild>(e, name, loader);
+    };
+}
+
 bool Engine::loadSceneNow(const std::string& name) {
+    if (!inSceneLoad_) finishSceneLoad();
     unloadScene();
     sceneName_ = name;
-    if (!sceneLoader_) {
+    std::unique_ptr<SceneBuild> build;
+    if (!sceneBuilder_)
         Log::error("no scene loader: cannot load scene '" + name + "'");
-        return false;
+    else
+        build = sceneBuilder_(*this, name);
+    if (!build) return false;
+    holdActivation();
+    while (!build->buildNext()) {
     }
-    return sceneLoader_(*this, name);
+    releaseActivation();
+    return build->succeeded();
+}
+
+void Engine::finishSceneLoad() {
+    if (load_) runSceneLoad(0);
+}
+
+void Engine::runSceneLoad(double budgetSeconds) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point begin = Clock::now();
+    // The pieces belong to the frame that asked for the load: routines started by an awake hook count
+    // from that frame, as they would had the load run at its end.
+    inStep_ = true;
+    inSceneLoad_ = true;
+    SceneLoad& load = *load_;
+    bool done = false;
+    while (!done) {
+        switch (load.stage) {
+            case SceneLoad::Stage::Unload:
+                unloadScene();
+                sceneName_ = load.name;
+                if (sceneBuilder_)
+                    load.build = sceneBuilder_(*this, load.name);
+                else
+                    Log::error("no scene loader: cannot load scene '" + load.name + "'");
+                if (!load.build) {
+                    done = true;
+                    break;
+                }
+                holdActivation();
+                load.stage = SceneLoad::Stage::Build;
+                break;
+            case SceneLoad::Stage::Build:
+                if (!load.build->buildNext()) break;
+                // As releaseActivation does, but the components awake over the coming slices.
+                if (--activationHold_ == 0) load.held.swap(heldComponents_);
+                load.stage = SceneLoad::Stage::Awake;
+                break;
+            case SceneLoad::Stage::Awake:
+                if (load.nextHeld == load.held.size()) {
+                    done = true;
+                    break;
+                }
+                if (Component* c = load.held[load.nextHeld++].get()) refreshComponent(*c);
+                break;
+        }
+        if (!done && budgetSeconds > 0 &&
+            std::chrono::duration<double>(Clock::now() - begin).count() >= budgetSeconds)
+            break;
+    }
+    inSceneLoad_ = false;
+    if (!done) {
+        inStep_ = false;
+        return;
+    }
+    load_.reset();
+    finishFrame();
 }
 
 // ---------------------------------------------------------------- the frame
@@ -423,6 +516,10 @@ void Engine::runFixedSteps() {
 }
 
 void Engine::step(double realSeconds) {
+    if (load_) {
+        runSceneLoad(loadSlice_);
+        return;
+    }
     if (realSeconds < 0) realSeconds = 0;
     inStep_ = true;
     resources_.update(time_.frameCount);
@@ -451,8 +548,19 @@ void Engine::step(double realSeconds) {
     if (!pendingScene_.empty()) {
         std::string name = std::move(pendingScene_);
         pendingScene_.clear();
+        if (loadSlice_ > 0 && sceneBuilder_) {
+            // Begun by the next call: this frame's own work stays as short as any other frame's.
+            load_ = std::make_unique<SceneLoad>();
+            load_->name = std::move(name);
+            inStep_ = false;
+            return;
+        }
         loadSceneNow(name);
     }
+    finishFrame();
+}
+
+void Engine::finishFrame() {
     ++time_.frameCount;
     inStep_ = false;
 }

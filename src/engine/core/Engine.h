@@ -10,6 +10,12 @@
 //   5. late-update hooks (the camera follow)
 //   6. systems' render (world, UI, GUI pass, present)
 //   7. systems' endFrame, deferred destruction, a pending scene load
+//
+// A scene load asked for during a frame completes that frame. With `setSceneLoadSlice` it is spread over the
+// next calls of `step` instead, a bounded amount of work each (the old scene's destruction, then the new one
+// built a piece at a time, then its components awoken a few at a time in creation order). Those calls run
+// no stage of the frame and move no clock, frame count or fixed step: to the game the load still happens at
+// the end of the frame that asked for it, and the frame after it sees the whole scene awake.
 #pragma once
 
 #include <algorithm>
@@ -31,10 +37,28 @@
 
 namespace engine {
 
+/// Work per slice of a scene load spread over frames (Engine::setSceneLoadSlice), seconds: a quarter of a
+/// millisecond, so that with the piece that overruns it a slice stays well under a millisecond here.
+inline constexpr double kSceneLoadSlice = 0.25e-3;
+
+/// A scene being built into the engine one piece at a time. The engine holds activation while it builds, so
+/// a piece creates entities and components but runs no hook.
+class SceneBuild {
+public:
+    virtual ~SceneBuild() = default;
+    /// Builds the next piece; true once nothing is left to build (the scene is whole, or has failed).
+    virtual bool buildNext() = 0;
+    /// Once built: false when the scene could not be built; the build has then logged why and destroyed
+    /// what it made.
+    virtual bool succeeded() const = 0;
+};
+
 class Engine {
 public:
-    /// Builds a scene into the engine; returns false (after logging why) when the scene cannot load.
+    /// Builds a scene into the engine in one go; returns false (after logging why) when the scene cannot load.
     using SceneLoader = std::function<bool(Engine&, const std::string& sceneName)>;
+    /// Starts building a scene in pieces (see SceneBuild); null when it cannot even begin (after logging why).
+    using SceneBuilder = std::function<std::unique_ptr<SceneBuild>(Engine&, const std::string& sceneName)>;
 
     explicit Engine(uint64_t seed = 5489u);
     ~Engine();
@@ -67,13 +91,23 @@ public:
     size_t entityCount() const;
 
     // ---- Scenes ----
-    void setSceneLoader(SceneLoader loader) { sceneLoader_ = std::move(loader); }
+    /// A loader that builds a whole scene at once; a load with it is never spread over calls of `step`.
+    void setSceneLoader(SceneLoader loader);
+    void setSceneBuilder(SceneBuilder builder) { sceneBuilder_ = std::move(builder); }
     /// Replaces the scene at the end of this frame: every entity not kept alive is destroyed first.
     void loadScene(std::string name) { pendingScene_ = std::move(name); }
-    /// Replaces the scene now (start-up and tests); false when the loader refuses.
+    /// Replaces the scene now (start-up and tests); false when the loader refuses. A load spread over
+    /// frames that is under way completes first (its hooks run), unless this is called from one of them.
     bool loadSceneNow(const std::string& name);
     /// Name of the scene loaded last.
     const std::string& sceneName() const { return sceneName_; }
+    /// Seconds of work one call of `step` may give to a scene load asked for in an earlier frame (its last
+    /// piece may overrun them); 0, the default: the load completes within the frame that asked for it.
+    void setSceneLoadSlice(double seconds) { loadSlice_ = std::max(0.0, seconds); }
+    /// True while a scene load is spread over calls of `step`: those calls run only its pieces.
+    bool sceneLoading() const { return load_ != nullptr; }
+    /// Completes a scene load under way now (nothing when there is none).
+    void finishSceneLoad();
 
     // ---- Time and services ----
     Time& time() { return time_; }
@@ -95,9 +129,11 @@ public:
     S& system() const { return *findSystem<S>(); }
 
     // ---- The frame ----
-    /// Runs one frame of `realSeconds` of real time.
+    /// Runs one frame of `realSeconds` of real time; while a scene load is spread over frames
+    /// (sceneLoading), a slice of that load instead, and `realSeconds` is not counted.
     void step(double realSeconds);
-    /// Tells every component and system that the application went to the background or came back.
+    /// Tells every component and system that the application went to the background or came back; a scene
+    /// load under way completes first, so that every component of the new scene hears it.
     void setApplicationPaused(bool paused);
     /// Runs every active component's onGui hook (called by the renderer during stage 6).
     void runGuiPass(Gui& gui);
@@ -156,6 +192,18 @@ private:
     bool hasScheduled(const Component* owner, std::string_view name) const;
     void stopRoutines(const Component* owner, RoutineId id);
     void unloadScene();
+    /// A scene load spread over calls of `step`.
+    struct SceneLoad {
+        enum class Stage { Unload, Build, Awake } stage = Stage::Unload;
+        std::string name;
+        std::unique_ptr<SceneBuild> build;
+        std::vector<Ref<Component>> held;  // to awake, in creation order
+        size_t nextHeld = 0;
+    };
+    /// Runs pieces of the load under way for about `budgetSeconds` (0: to its end); when it ends, so does
+    /// the frame that asked for it.
+    void runSceneLoad(double budgetSeconds);
+    void finishFrame();
 
     Time time_;
     Random random_;
@@ -183,9 +231,12 @@ private:
 
     std::vector<std::pair<std::type_index, std::unique_ptr<System>>> systems_;
 
-    SceneLoader sceneLoader_;
+    SceneBuilder sceneBuilder_;
     std::string pendingScene_;
     std::string sceneName_;
+    double loadSlice_ = 0;
+    std::unique_ptr<SceneLoad> load_;
+    bool inSceneLoad_ = false;
 };
 
 template <class S, class... Args>
