@@ -71,7 +71,7 @@ bool WindowedRun::open(const WindowedRunOptions& options) {
     input_ = &engine_.addSystem<engine::Input>();
     // Nobody holds a headless run: it has no haptics at all, not even SDL's subsystems.
     if (!options.headless) engine_.addSystem<engine::Haptics>(std::make_unique<engine::SdlHaptics>());
-    render_ = &engine_.addSystem<engine::RenderSystem>(window_.renderer());
+    render_ = &engine_.addSystem<engine::RenderSystem>(window_.renderer(), window_.surface());
     engine_.addSystem<engine::UISystem>();
     engine_.addSystem<engine::AdVideoCard>();
     if (!render_->loadAtlas(options.contentDir + "/sprites.json", bakedAtlas(engine_))) return false;

@@ -21,18 +21,17 @@ void RenderSystem::checkSprite(const Component& component, std::string_view fiel
         rules.report(component, field, "no sprite '" + name + "' in the atlas");
 }
 
-RenderSystem::RenderSystem(SDL_Renderer* renderer) : renderer_(renderer) {
-    if (renderer_) {
-        atlas_.upload(renderer_);
-        batch_ = std::make_unique<DrawBatch>(renderer_, atlas_);
-    }
+RenderSystem::RenderSystem(SDL_Renderer* renderer, SDL_Surface* drawnInto)
+    : renderer_(renderer), drawnInto_(drawnInto) {
+    // The built-in sprites reach the renderer at the first draw, unless an atlas loaded before replaces them.
+    if (renderer_) batch_ = std::make_unique<DrawBatch>(renderer_, atlas_);
 }
 
 RenderSystem::~RenderSystem() { atlas_.releaseTextures(); }
 
 bool RenderSystem::loadAtlas(const std::string& path, const std::string& baked) {
-    bool ok = atlas_.loadFile(path, baked);
-    if (renderer_) ok = atlas_.upload(renderer_) && ok;
+    bool ok = atlas_.loadFile(path, baked, renderer_);
+    atlasOnRenderer_ = renderer_ != nullptr;
     // The renderer holds the pictures now (and without one nothing draws them): widgets need only the rects.
     if (ok) atlas_.dropPixels();
     return ok;
@@ -90,6 +89,10 @@ void RenderSystem::removeCamera(Camera* c) { std::erase(cameras_, c); }
 
 void RenderSystem::draw(Engine& engine) {
     if (!renderer_) return;
+    if (!atlasOnRenderer_) {
+        atlasOnRenderer_ = true;
+        if (!atlas_.texture(0)) atlas_.upload(renderer_);
+    }
     CameraView view = cameraView();
     Color clear = Color::rgb(0x1b1f3b);
     for (Camera* c : cameras_)
@@ -153,7 +156,7 @@ void RenderSystem::render(Engine& engine) {
     if (drawOnlyScreenshots_ && !shoot) return;
     draw(engine);
     if (shoot) {
-        screenshotOk_ = saveScreenshot(renderer_, screenshotPath_);
+        screenshotOk_ = saveScreenshot(renderer_, screenshotPath_, drawnInto_);
         screenshotDone_ = true;
     }
     if (present_) SDL_RenderPresent(renderer_);

@@ -14,6 +14,7 @@
 #include "engine/render/SpriteAtlas.h"
 
 struct SDL_Renderer;
+struct SDL_Surface;
 
 namespace engine {
 
@@ -38,7 +39,9 @@ class RenderSystem : public System {
 
     /// Draws on `renderer`; null makes a system that keeps the lists and the camera but draws nothing
     /// (headless runs and logic tests).
-    explicit RenderSystem(SDL_Renderer* renderer = nullptr);
+    /// `drawnInto`: the picture in memory that `renderer` draws into, if it does (screenshots read it in
+    /// place).
+    explicit RenderSystem(SDL_Renderer* renderer = nullptr, SDL_Surface* drawnInto = nullptr);
     ~RenderSystem() override;
 
     /// Loads the sprite recipes at `path` and, when there is a renderer, uploads the pages. The pictures come
@@ -102,7 +105,10 @@ class RenderSystem : public System {
 
   private:
     SDL_Renderer* renderer_;
+    SDL_Surface* drawnInto_;
     SpriteAtlas atlas_;
+    /// The atlas went to the renderer (loaded onto it, or uploaded at the first draw).
+    bool atlasOnRenderer_ = false;
     std::unique_ptr<DrawBatch> batch_;
     std::vector<Renderable*> renderables_;
     std::vector<Camera*> cameras_;

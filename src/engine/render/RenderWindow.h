@@ -58,6 +58,8 @@ class RenderWindow {
     /// The window; null for a picture in memory.
     SDL_Window* window() const { return window_; }
     SDL_Renderer* renderer() const { return renderer_; }
+    /// The picture in memory drawn into (ARGB8888), or null for a window.
+    SDL_Surface* surface() const { return surface_; }
     /// Drawable size in pixels (larger than the window size on a high-DPI display).
     void outputSize(int& width, int& height) const;
     /// Name of the renderer in use, e.g. "opengl" or "software".

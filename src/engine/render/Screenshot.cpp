@@ -11,19 +11,24 @@
 
 namespace engine {
 
-bool saveScreenshot(SDL_Renderer* renderer, const std::string& path) {
+bool saveScreenshot(SDL_Renderer* renderer, const std::string& path, SDL_Surface* drawnInto) {
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0 || w <= 0 || h <= 0) {
         Log::error(std::string("screenshot: no output to read: ") + SDL_GetError());
         return false;
     }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    bool inPlace = drawnInto && drawnInto->w == w && drawnInto->h == h &&
+                   drawnInto->format->format == SDL_PIXELFORMAT_ARGB8888;
+    SDL_Surface* surface =
+        inPlace ? drawnInto : SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) {
         Log::error(std::string("screenshot: ") + SDL_GetError());
         return false;
     }
-    bool ok = SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels,
-                                   surface->pitch) == 0;
+    // In place, the commands SDL still holds must reach the picture first.
+    bool ok = inPlace ? SDL_RenderFlush(renderer) == 0
+                      : SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, surface->pixels,
+                                             surface->pitch) == 0;
     std::vector<uint8_t> png;
     if (!ok) {
         Log::error(std::string("screenshot: cannot read pixels: ") + SDL_GetError());
@@ -40,7 +45,7 @@ bool saveScreenshot(SDL_Renderer* renderer, const std::string& path) {
     } else {
         Log::info("screenshot: saved " + path);
     }
-    SDL_FreeSurface(surface);
+    if (!inPlace) SDL_FreeSurface(surface);
     return ok;
 }
 

@@ -368,6 +368,8 @@ class BakedReader {
         at_ += n;
         return true;
     }
+    /// Bytes read so far.
+    size_t offset() const { return at_; }
 
   private:
     std::string_view in_;
@@ -383,7 +385,7 @@ SpriteAtlas::SpriteAtlas() {
 
 SpriteAtlas::~SpriteAtlas() { releaseTextures(); }
 
-bool SpriteAtlas::loadFile(const std::string& path, const std::string& baked) {
+bool SpriteAtlas::loadFile(const std::string& path, const std::string& baked, SDL_Renderer* renderer) {
     std::string text;
     if (!readFileThroughSdl(path, text)) {
         errors_ = {path + ": cannot be read (" + SDL_GetError() + ")"};
@@ -391,11 +393,18 @@ bool SpriteAtlas::loadFile(const std::string& path, const std::string& baked) {
         return false;
     }
     if (!baked.empty()) {
-        std::string pictures;
-        if (readFileThroughSdl(baked, pictures) && loadBaked(pictures, text)) return true;
+        if (renderer) {
+            if (streamBaked(baked, text, renderer)) return true;
+        } else if (std::string pictures; readFileThroughSdl(baked, pictures) && loadBaked(pictures, text)) {
+            return true;
+        }
         Log::info("sprite atlas: " + baked + " is missing or was baked from other recipes; painting");
     }
-    return loadText(text, path);
+    if (!loadText(text, path)) return false;
+    if (!renderer) return true;
+    bool uploaded = upload(renderer);
+    if (uploaded) dropPixels();
+    return uploaded;
 }
 
 bool SpriteAtlas::loadText(std::string_view text, const std::string& source) {
@@ -563,19 +572,26 @@ std::string SpriteAtlas::bake(std::string_view recipeText) const {
     return std::move(w.out);
 }
 
-bool SpriteAtlas::loadBaked(std::string_view baked, std::string_view recipeText) {
-    BakedReader r(baked);
+namespace {
+
+// The sprite table at the head of a baked atlas: page sizes and sprites. False when `r` holds no whole,
+// well-formed table baked from `recipeText`; on success `r` stands at the first page's pixels.
+bool readBakedTable(BakedReader& r, std::string_view recipeText,
+                    std::vector<std::pair<int32_t, int32_t>>& sizes,
+                    std::map<std::string, Sprite, std::less<>>& sprites) {
     std::string_view magic;
     uint64_t hash = 0;
     uint32_t pageCount = 0, spriteCount = 0;
     if (!r.bytes(sizeof kBakedMagic, magic) || magic != std::string_view(kBakedMagic, sizeof kBakedMagic) ||
         !r.get(hash) || hash != recipeHash(recipeText) || !r.get(pageCount) || pageCount > 64)
         return false;
-    std::vector<std::pair<int32_t, int32_t>> sizes(pageCount);
+    sizes.assign(pageCount, {});
     for (auto& [w, h] : sizes)
-        if (!r.get(w) || !r.get(h) || w < 1 || h < 1 || w > kPageSize || h > kPageSize) return false;
+        if (!r.get(w) || !r.get(h) || w < 1 || h < 1 || w > SpriteAtlas::kPageSize ||
+            h > SpriteAtlas::kPageSize)
+            return false;
     if (!r.get(spriteCount)) return false;
-    std::map<std::string, Sprite, std::less<>> sprites;
+    sprites.clear();
     for (uint32_t i = 0; i < spriteCount; ++i) {
         uint32_t length = 0;
         std::string_view name;
@@ -601,7 +617,90 @@ bool SpriteAtlas::loadBaked(std::string_view baked, std::string_view recipeText)
         s.opaque = opaque != 0;
         sprites[s.name] = std::move(s);
     }
-    if (sprites.find(kWhite) == sprites.end() || sprites.find(kDisc) == sprites.end()) return false;
+    return sprites.find(SpriteAtlas::kWhite) != sprites.end() &&
+           sprites.find(SpriteAtlas::kDisc) != sprites.end();
+}
+
+// Reads `size` bytes of `rw` into `out`, however SDL splits the reads.
+bool readExactly(SDL_RWops* rw, char* out, size_t size) {
+    while (size > 0) {
+        size_t got = SDL_RWread(rw, out, 1, size);
+        if (got == 0) return false;
+        out += got;
+        size -= got;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool SpriteAtlas::streamBaked(const std::string& baked, std::string_view recipeText, SDL_Renderer* renderer) {
+    SDL_RWops* rw = SDL_RWFromFile(baked.c_str(), "rb");
+    if (!rw) return false;
+    Sint64 fileSize = SDL_RWsize(rw);
+    std::vector<std::pair<int32_t, int32_t>> sizes;
+    std::map<std::string, Sprite, std::less<>> sprites;
+    // The table is a few kilobytes: a first read of this much holds it whole, and a longer one follows when
+    // it does not.
+    size_t want = 64 * 1024, tableEnd = 0;
+    std::string head;
+    while (fileSize > 0) {
+        head.resize(std::min(want, static_cast<size_t>(fileSize)));
+        if (SDL_RWseek(rw, 0, RW_SEEK_SET) != 0 || !readExactly(rw, head.data(), head.size())) break;
+        BakedReader r(head);
+        if (readBakedTable(r, recipeText, sizes, sprites)) {
+            tableEnd = r.offset();
+            break;
+        }
+        if (head.size() == static_cast<size_t>(fileSize)) break;
+        want *= 8;
+    }
+    std::vector<SDL_Texture*> textures;
+    bool ok = tableEnd > 0 && SDL_RWseek(rw, static_cast<Sint64>(tableEnd), RW_SEEK_SET) >= 0;
+    // Rows go from the file to the texture a band at a time: the page is never held whole in memory, which
+    // halves the start's peak and saves touching megabytes of fresh pages.
+    constexpr int kBandRows = 64;
+    std::vector<char> band;
+    for (size_t i = 0; ok && i < sizes.size(); ++i) {
+        auto [w, h] = sizes[i];
+        SDL_Texture* t =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, w, h);
+        if (!t) {
+            Log::error(std::string("sprite atlas: cannot create a page texture: ") + SDL_GetError());
+            ok = false;
+            break;
+        }
+        textures.push_back(t);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        band.resize(static_cast<size_t>(w) * 4 * kBandRows);
+        for (int y = 0; ok && y < h; y += kBandRows) {
+            int rows = std::min(kBandRows, h - y);
+            SDL_Rect rect{0, y, w, rows};
+            ok = readExactly(rw, band.data(), static_cast<size_t>(w) * 4 * static_cast<size_t>(rows)) &&
+                 SDL_UpdateTexture(t, &rect, band.data(), w * 4) == 0;
+        }
+    }
+    SDL_RWclose(rw);
+    if (!ok) {
+        for (SDL_Texture* t : textures) SDL_DestroyTexture(t);
+        return false;
+    }
+    releaseTextures();
+    textures_ = std::move(textures);
+    sprites_ = std::move(sprites);
+    // The pages stay listed, without pixels, as after `dropPixels`.
+    pages_.assign(sizes.size(), Image());
+    pixelsDropped_ = true;
+    errors_.clear();
+    return true;
+}
+
+bool SpriteAtlas::loadBaked(std::string_view baked, std::string_view recipeText) {
+    BakedReader r(baked);
+    std::vector<std::pair<int32_t, int32_t>> sizes;
+    std::map<std::string, Sprite, std::less<>> sprites;
+    if (!readBakedTable(r, recipeText, sizes, sprites)) return false;
     std::vector<Image> pages;
     for (auto [w, h] : sizes) {
         std::string_view pixels;

@@ -38,8 +38,10 @@ class SpriteAtlas {
     /// Reads the recipe file at `path` (read through SDL) and paints and packs every sprite, or takes the
     /// pictures from the file `baked` (of `bake`) when it was baked from these very recipes. On malformed
     /// recipes nothing of the file is kept, every problem is listed in `errors()` with the file, the JSON
-    /// pointer and what was expected, and false is returned.
-    bool loadFile(const std::string& path, const std::string& baked = "");
+    /// pointer and what was expected, and false is returned. With a `renderer` the pages end up as its
+    /// textures with no copy of their pixels kept (as after `upload` and `dropPixels`): baked pages go from
+    /// the file to the textures a band of rows at a time, never whole in memory.
+    bool loadFile(const std::string& path, const std::string& baked = "", SDL_Renderer* renderer = nullptr);
     /// Same as `loadFile` for recipe text; `source` names it in error messages.
     bool loadText(std::string_view text, const std::string& source);
     /// The atlas as one block of bytes (the sprite table, then every page's pixels) for `loadBaked`, stamped
@@ -79,6 +81,9 @@ class SpriteAtlas {
 
   private:
     void pack(std::vector<std::pair<Sprite, Image>>& painted);
+    /// `loadBaked` from the file `baked` straight into textures of `renderer`; false, keeping the atlas as it
+    /// was, when the file is missing, malformed or baked from other recipes, or the renderer refuses.
+    bool streamBaked(const std::string& baked, std::string_view recipeText, SDL_Renderer* renderer);
 
     std::map<std::string, Sprite, std::less<>> sprites_;
     std::vector<Image> pages_;

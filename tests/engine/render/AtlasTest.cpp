@@ -1,7 +1,10 @@
 // The procedural atlas: the game's recipes paint every sprite the screens use; broken recipes are
 // reported, all at once, with where they are.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -9,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/SpriteAtlas.h"
 #include "engine/render/VectorShape.h"
+#include "support/TempDir.h"
 
 using namespace engine;
 
@@ -137,6 +141,70 @@ TEST(SpriteAtlasTest, ABakedAtlasIsThePaintedOneAndOnlyForItsOwnRecipes) {
     for (size_t cut : {size_t{0}, size_t{7}, size_t{30}, baked.size() / 2, baked.size() - 1})
         EXPECT_FALSE(other.loadBaked(std::string_view(baked).substr(0, cut), recipes)) << cut;
     EXPECT_EQ(other.names(), (std::vector<std::string>{"disc", "white"}));
+}
+
+namespace {
+
+void writeFile(const std::string& path, std::string_view bytes) {
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The pixels of page `page` as `renderer`, which draws into `target` of the page's size, holds them: the
+// texture copied one to one and unblended.
+std::vector<uint8_t> pagePixels(const SpriteAtlas& atlas, int page, SDL_Renderer* renderer,
+                                SDL_Surface* target) {
+    SDL_Texture* t = atlas.texture(page);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(renderer, t, nullptr, nullptr);
+    SDL_RenderFlush(renderer);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    std::vector<uint8_t> out;
+    for (int y = 0; y < target->h; ++y) {
+        const auto* row =
+            static_cast<const uint8_t*>(target->pixels) + static_cast<ptrdiff_t>(y) * target->pitch;
+        out.insert(out.end(), row, row + static_cast<ptrdiff_t>(target->w) * 4);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(SpriteAtlasTest, ABakedFileGoesStraightOntoTheRendererAndABrokenOneIsPainted) {
+    const std::string recipes = R"({"sprites": {
+        "sky": {"size": [4, 300], "layers": [{"shape": "rect", "rect": [0, 0, 4, 300], "fill": ["#112233", "#445566"]}]},
+        "dot": {"size": [9, 9], "layers": [{"shape": "circle", "center": [4.5, 4.5], "radius": 4, "fill": "#ff8000"}]}}})";
+    SpriteAtlas painted;
+    ASSERT_TRUE(painted.loadText(recipes, "inline"));
+    const std::string baked = painted.bake(recipes);
+    support::TempDir dir("atlas");
+    writeFile(dir / "sprites.json", recipes);
+
+    ASSERT_EQ(painted.pageCount(), 1);
+    SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, painted.page(0).width(), painted.page(0).height(),
+                                                         32, SDL_PIXELFORMAT_ABGR8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(screen);
+    ASSERT_NE(renderer, nullptr);
+    // Whole (its page taller than one band of rows), then cut short in the table and in the pixels, then
+    // baked from other recipes: only the first is taken, the others are painted again, to the same result.
+    std::string other = painted.bake(R"({"sprites": {}})");
+    const std::string_view files[] = {baked, std::string_view(baked).substr(0, 40),
+                                      std::string_view(baked).substr(0, baked.size() - 5), other};
+    for (size_t i = 0; i < std::size(files); ++i) {
+        writeFile(dir / "sprites.atlas", files[i]);
+        SpriteAtlas atlas;
+        LogCapture log;
+        ASSERT_TRUE(atlas.loadFile(dir / "sprites.json", dir / "sprites.atlas", renderer)) << i;
+        EXPECT_EQ(log.contains("painting"), i > 0) << i;
+        EXPECT_EQ(atlas.names(), painted.names());
+        EXPECT_EQ(atlas.find("sky")->v1, painted.find("sky")->v1);
+        ASSERT_EQ(atlas.pageCount(), 1);
+        // No copy of the pixels stays behind: the renderer has them.
+        EXPECT_TRUE(atlas.page(0).bytes().empty());
+        EXPECT_EQ(pagePixels(atlas, 0, renderer, screen), painted.page(0).bytes()) << i;
+        atlas.releaseTextures();
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(screen);
 }
 
 TEST(SpriteAtlasTest, AMissingFileIsReported) {
