@@ -213,21 +213,25 @@ TEST(FrameClockTest, TimeInTheBackgroundIsNotOneLongFrame) {
 }
 
 TEST(ScreenshotTest, WritesWhatWasDrawnAsAnOpaquePng) {
-    Canvas canvas(kSolid);
-    float r[4] = {0, 0, 32, 64};
-    canvas.batch->sprite(*canvas.atlas.find("solid"), canvas.toScreen, r, {1, 0, 0, 1});
-    canvas.batch->flush();
-    std::string path = std::string(SLOWSHOT_BINARY_DIR) + "/screenshot_test.png";
-    ASSERT_TRUE(saveScreenshot(canvas.renderer, path));
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    ASSERT_NE(loaded, nullptr);
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    auto px = [&](int x, int y) { return static_cast<Uint32*>(rgba->pixels)[y * (rgba->pitch / 4) + x]; };
-    EXPECT_EQ(rgba->w, 64);
-    EXPECT_EQ(px(10, 10), 0xffff0000u);
-    EXPECT_EQ(px(50, 10), 0xff000000u);
-    SDL_FreeSurface(rgba);
-    SDL_FreeSurface(loaded);
-    std::remove(path.c_str());
-    EXPECT_FALSE(saveScreenshot(canvas.renderer, "/nonexistent/dir/x.png"));
+    // Read back from the renderer, and encoded in place from the picture it draws into.
+    for (bool inPlace : {false, true}) {
+        Canvas canvas(kSolid);
+        float r[4] = {0, 0, 32, 64};
+        canvas.batch->sprite(*canvas.atlas.find("solid"), canvas.toScreen, r, {1, 0, 0, 1});
+        canvas.batch->flush();
+        std::string path = std::string(SLOWSHOT_BINARY_DIR) + "/screenshot_test.png";
+        SDL_Surface* drawnInto = inPlace ? canvas.surface : nullptr;
+        ASSERT_TRUE(saveScreenshot(canvas.renderer, path, drawnInto));
+        SDL_Surface* loaded = IMG_Load(path.c_str());
+        ASSERT_NE(loaded, nullptr);
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+        auto px = [&](int x, int y) { return static_cast<Uint32*>(rgba->pixels)[y * (rgba->pitch / 4) + x]; };
+        EXPECT_EQ(rgba->w, 64);
+        EXPECT_EQ(px(10, 10), 0xffff0000u) << inPlace;
+        EXPECT_EQ(px(50, 10), 0xff000000u) << inPlace;
+        SDL_FreeSurface(rgba);
+        SDL_FreeSurface(loaded);
+        std::remove(path.c_str());
+        EXPECT_FALSE(saveScreenshot(canvas.renderer, "/nonexistent/dir/x.png", drawnInto));
+    }
 }
