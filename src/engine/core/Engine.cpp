@@ -162,13 +162,22 @@ void Engine::releaseActivation() {
 }
 
 void Engine::refreshComponent(Component& c) {
-    if (activationHold_ > 0 || c.destroying_) return;
+    if (awakeComponent(c)) enableComponent(c);
+}
+
+bool Engine::awakeComponent(Component& c) {
+    if (activationHold_ > 0 || c.destroying_) return false;
     Entity& e = *c.entity_;
     if (e.activeInHierarchy_ && !c.awoken_) {
         c.awoken_ = true;
         c.awake();
-        if (c.destroying_) return;
+        if (c.destroying_) return false;
     }
+    return true;
+}
+
+void Engine::enableComponent(Component& c) {
+    Entity& e = *c.entity_;
     bool want = c.enabled_ && e.activeInHierarchy_ && !c.destroying_;
     if (want && !c.enabledState_) {
         c.enabledState_ = true;
@@ -181,6 +190,13 @@ void Engine::refreshComponent(Component& c) {
         c.enabledState_ = false;
         c.onDisable();
     }
+}
+
+void Engine::continueAwake(Component& owner, std::function<void()> piece) {
+    if (load_ && load_->awaking == &owner)
+        load_->pieces.push_back(std::move(piece));
+    else
+        piece();
 }
 
 void Engine::runStarts() {
@@ -244,6 +260,9 @@ void Engine::flushDestroyed() {
         for (const auto& e : entities_)
             for (const auto& c : e->components_)
                 if (c->destroying_) dying.push_back(c.get());
+        // With no destruction asked for by the hooks below, every dying component is in `dying`, and the
+        // frees need not look each one up there (a scene's unload frees thousands).
+        const uint64_t destructionsBefore = destructions_;
         for (Component* c : dying) {
             stopRoutines(c, 0);
             if (c->enabledState_) {
@@ -255,6 +274,10 @@ void Engine::flushDestroyed() {
                 c->onDestroy();
             }
         }
+        const bool onlyDying = destructions_ == destructionsBefore;
+        auto inDying = [&](const Component* c) {
+            return c->destroying_ && (onlyDying || std::find(dying.begin(), dying.end(), c) != dying.end());
+        };
         auto gone = [](Component* c) { return c->destroying_; };
         for (auto* list : {&updateList_, &lateList_, &fixedList_, &guiList_, &pauseList_, &startQueue_})
             std::erase_if(*list, gone);
@@ -263,16 +286,15 @@ void Engine::flushDestroyed() {
         for (const auto& e : entities_) {
             if (e->destroying_) continue;
             std::erase_if(e->children_, [](Entity* child) { return child->destroying_; });
-            std::erase_if(e->components_, [&](const std::unique_ptr<Component>& c) {
-                return c->destroying_ && std::find(dying.begin(), dying.end(), c.get()) != dying.end();
-            });
+            std::erase_if(e->components_,
+                          [&](const std::unique_ptr<Component>& c) { return inDying(c.get()); });
         }
         std::erase_if(roots_, [](Entity* r) { return r->destroying_; });
         std::erase_if(entities_, [&](const std::unique_ptr<Entity>& e) {
             if (!e->destroying_) return false;
             // An entity marked during this round's hooks keeps its memory until the next round.
             for (const auto& c : e->components_)
-                if (std::find(dying.begin(), dying.end(), c.get()) == dying.end()) return false;
+                if (!inDying(c.get())) return false;
             if (e->listedMoved_) std::erase(moved_, e.get());
             return true;
         });
@@ -470,13 +492,37 @@ void Engine::runSceneLoad(double budgetSeconds) {
                 if (--activationHold_ == 0) load.held.swap(heldComponents_);
                 load.stage = SceneLoad::Stage::Awake;
                 break;
-            case SceneLoad::Stage::Awake:
+            case SceneLoad::Stage::Awake: {
+                if (load.continuing) {
+                    if (load.nextPiece < load.pieces.size()) {
+                        std::function<void()> piece = std::move(load.pieces[load.nextPiece++]);
+                        if (load.owner) piece();
+                        break;
+                    }
+                    load.continuing = false;
+                    load.pieces.clear();
+                    load.nextPiece = 0;
+                    if (Component* c = load.owner.get()) enableComponent(*c);
+                    load.owner.reset();
+                    break;
+                }
                 if (load.nextHeld == load.held.size()) {
                     done = true;
                     break;
                 }
-                if (Component* c = load.held[load.nextHeld++].get()) refreshComponent(*c);
+                Component* c = load.held[load.nextHeld++].get();
+                if (!c) break;
+                load.awaking = c;
+                bool awoken = awakeComponent(*c);
+                load.awaking = nullptr;
+                if (!load.pieces.empty()) {
+                    load.continuing = true;
+                    load.owner = awoken ? Ref<Component>(c) : Ref<Component>();
+                } else if (awoken) {
+                    enableComponent(*c);
+                }
                 break;
+            }
         }
         if (!done && budgetSeconds > 0 &&
             std::chrono::duration<double>(Clock::now() - begin).count() >= budgetSeconds)

@@ -144,6 +144,12 @@ public:
     /// all of them in creation order. Scene and template builders hold it so awake sees complete data.
     void holdActivation() { ++activationHold_; }
     void releaseActivation();
+    /// Runs `piece` as part of `owner`'s awake hook, which calls this: at once, or, while a scene load spread
+    /// over frames awakes `owner`, as a piece of that load of its own. The pieces run in the order given, all
+    /// before `owner` is enabled and before the next component awakes, so the game sees the same order of
+    /// everything as if they had run at once; those of an owner destroyed meanwhile are dropped. A hook with
+    /// long work (assembling a level) hands it on in pieces so that no slice of a load is long.
+    void continueAwake(Component& owner, std::function<void()> piece);
 
     /// Calls `fn` for every live component (tests, validation, the debug overlay).
     void forEachComponent(const std::function<void(Component&)>& fn) const;
@@ -177,6 +183,10 @@ private:
     };
 
     void refreshComponent(Component& c);
+    /// The two halves of refreshComponent: awake if due (false when the component is not to be enabled now:
+    /// activation held, or destroyed), then enable or disable as its flags say.
+    bool awakeComponent(Component& c);
+    void enableComponent(Component& c);
     void refreshTree(Entity& e);
     void registerComponent(Component& c);
     void markDestroying(Entity& e);
@@ -199,6 +209,11 @@ private:
         std::unique_ptr<SceneBuild> build;
         std::vector<Ref<Component>> held;  // to awake, in creation order
         size_t nextHeld = 0;
+        Component* awaking = nullptr;  // while its awake hook runs
+        bool continuing = false;       // the last one awoken handed on pieces (continueAwake)
+        Ref<Component> owner;          // ... this one, to be enabled after them
+        std::vector<std::function<void()>> pieces;
+        size_t nextPiece = 0;
     };
     /// Runs pieces of the load under way for about `budgetSeconds` (0: to its end); when it ends, so does
     /// the frame that asked for it.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 
 #include "engine/content/TypeBuilder.h"
 #include "engine/core/Engine.h"
@@ -133,23 +135,52 @@ void GameController::assemble() {
         MapIcons icons = mapIconsOf(w);
         if (currentMapIcon) currentMapIcon->setSprite(icons.current);
         if (nextMapIcon) nextMapIcon->setSprite(icons.next);
-        initWorldMap(segmentTemplatesOf(w), bossTemplatesOf(w), backgroundTemplatesOf(w));
     }
 
-    Entity* start = place(element(worldTemplates, 0, "start segment"), kCourseOrigin, "start segment");
-    Vec3 next = start ? endPointOf(*start) : kCourseOrigin;
+    // Placing the level is the longest work of a scene load: every template placed, and the lookups that
+    // need them all, is a piece of its own (Engine::continueAwake), in the order the course is laid.
+    auto piece = [&eng, this](std::function<void()> fn) { eng.continueAwake(*this, std::move(fn)); };
+    if (w < kWorldListCount)
+        piece([this, w] { initWorldMap(segmentTemplatesOf(w), bossTemplatesOf(w), backgroundTemplatesOf(w)); });
+    auto next = std::make_shared<Vec3>(kCourseOrigin);
+    piece([this, next] {
+        if (Entity* start = place(element(worldTemplates, 0, "start segment"), kCourseOrigin, "start segment"))
+            *next = endPointOf(*start);
+    });
     if (!isBossLevel(currentLevel)) {
         for (int i = 0; i < 2; ++i)
-            if (Entity* middle = place(draw(worldTemplates, 2, "middle segment"), next, "middle segment"))
-                next = endPointOf(*middle);
-        place(element(worldTemplates, 1, "end segment"), next, "end segment");
-        placeAtMarkers("EnemySpawnPos", enemyTemplates, "enemyTemplates");
-        placeAtMarkers("EnemySpawnPosRight", enemyFaceRightTemplates, "enemyFaceRightTemplates");
+            piece([this, next] {
+                if (Entity* middle = place(draw(worldTemplates, 2, "middle segment"), *next, "middle segment"))
+                    *next = endPointOf(*middle);
+            });
+        piece([this, next] { place(element(worldTemplates, 1, "end segment"), *next, "end segment"); });
+        piece([this] { placeAtMarkers("EnemySpawnPos", enemyTemplates, "enemyTemplates"); });
+        piece([this] {
+            placeAtMarkers("EnemySpawnPosRight", enemyFaceRightTemplates, "enemyFaceRightTemplates");
+        });
     } else {
-        place(draw(bossWorldTemplates, 0, "boss arena"), next, "boss arena");
-        placeAtMarkers("BossSpawnPos", bossTemplates, "bossTemplates");
+        piece([this, next] { place(draw(bossWorldTemplates, 0, "boss arena"), *next, "boss arena"); });
+        piece([this] { placeAtMarkers("BossSpawnPos", bossTemplates, "bossTemplates"); });
     }
+    piece([this] { findCourse(); });
+    piece([this] {
+        killedEnemy = 0;
+        if (mainCamera) mainCamera->canFollow = false;
+        if (groupBulletUI) {
+            bulletStripRest_ = groupBulletUI->localPosition();
+            groupBulletUI->setLocalPosition(bulletStripHidden());
+        }
+        buildBulletStrip();
+    });
+    piece([this] {
+        markLevelStrip();
+        showBossHPBar();
+        SoundManager::PlayMusic("MainMenu");
+    });
+}
 
+void GameController::findCourse() {
+    engine::Engine& eng = engine();
     Entity* player = eng.findWithTag("Player");
     playerController = player ? player->get<PlayerController>() : nullptr;
     if (!playerController) Log::error("GameController: no PlayerController on an entity tagged Player");
@@ -172,17 +203,6 @@ void GameController::assemble() {
                 Log::error("GameController: segment '" + root->name() + "' lists a missing node");
     }
     if (nodeList.empty()) Log::error("GameController: the course has no nodes; the run cannot start");
-
-    killedEnemy = 0;
-    if (mainCamera) mainCamera->canFollow = false;
-    if (groupBulletUI) {
-        bulletStripRest_ = groupBulletUI->localPosition();
-        groupBulletUI->setLocalPosition(bulletStripHidden());
-    }
-    buildBulletStrip();
-    markLevelStrip();
-    showBossHPBar();
-    SoundManager::PlayMusic("MainMenu");
 }
 
 // ---------------------------------------------------------------- ammunition strip

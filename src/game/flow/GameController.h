@@ -323,6 +323,8 @@ class GameController : public LevelRun {
 
   private:
     void assemble();
+    /// Finds the player and the path of the placed segments.
+    void findCourse();
     void runStep();
     /// Places `tpl` at `position` under "MapObjects"; null when there is no template (already reported) or
     /// it fails to build (logged, naming `what`).
