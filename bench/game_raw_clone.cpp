@@ -8,6 +8,14 @@
 //                           handlers, which are timed apart (counters)
 //   BM_RunningFrames_Raw    the same frames: the clone's steps and the casts those frames made
 //
+// What each side does in a step. The game: its physics stage whole (entities moved since the last step put
+// on their bodies, Box2D's step, joint limits held, moved bodies written back, trigger pairs: Box2D's sensor
+// contacts tested again and the pairs of static and kinematic colliders that moved, then the events
+// delivered to the components), less the game's own handlers of those events. The clone: the static bodies
+// the game moved put in place with SetTransform, Box2D's step, and the trigger pairs Box2D cannot see
+// found with QueryAABB and b2TestOverlap (bench/RawClone.h); the work of keeping the clone equal to the
+// game's world is not timed.
+//
 // Goals: our physics layer over raw Box2D on the same steps at most 1.3x; a running frame over the raw
 // steps and casts of that frame at most 1.5x. Counters split both by whether a ragdoll lives. The built-in
 // player stands in for a person's finger: its own looking and casting is left out on both sides.
