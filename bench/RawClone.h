@@ -18,7 +18,8 @@
 // ask the tree after each step. On this game's world the first costs the step about twice what the
 // second does (every moved sensor body is solved, synchronised and has its contacts updated each step),
 // so the clone does the second, as a raw program would write it: after its step, each static body the
-// game moved this step (and each awake kinematic one) has every fixture that could meet one of the other
+// game moved this step (and each awake kinematic one, and each static or kinematic one made, switched on
+// or given other shapes or filters since the last step) has every fixture that could meet one of the other
 // kind (a sensor and a static or kinematic collider of a layer it touches, or a solid one and such a
 // sensor) looked up with QueryAABB and tested with b2TestOverlap; the pairs found are kept sorted and
 // compared with the last step's, which gives the enters and exits. Pairs with a dynamic body are Box2D's
@@ -67,6 +68,7 @@ class RawClone {
             }
             forgetJointsOf(it->second.clone);
             forgetPairsOf(it->second.clone);
+            std::erase(changed_, it->second.clone);
             std::erase_if(teleports_, [&](const Teleport& t) { return t.body == it->second.clone; });
             world_.DestroyBody(it->second.clone);
             it = bodies_.erase(it);
@@ -198,12 +200,14 @@ class RawClone {
         };
         for (const Teleport& t : teleports_)
             if (t.body->IsEnabled()) look(*t.body);
+        for (const b2Body* b : changed_)
+            if (b->GetType() != b2_dynamicBody && b->IsEnabled()) look(*b);
         for (const b2Body* b : kinematic_)
             if (moving(*b) && b->IsEnabled()) look(*b);
         // Pairs of bodies that did not move stand; those of moved ones are what was just found.
         auto moved = [&](const b2Fixture* f) {
             const b2Body* b = f->GetBody();
-            if (moving(*b)) return true;
+            if (moving(*b) || std::find(changed_.begin(), changed_.end(), b) != changed_.end()) return true;
             return std::any_of(teleports_.begin(), teleports_.end(), [&](const Teleport& t) { return t.body == b; });
         };
         kept_.clear();
@@ -215,6 +219,7 @@ class RawClone {
         for (const auto& p : kept_)
             if (!std::binary_search(pairs_.begin(), pairs_.end(), p)) ++pairsBegun_;
         pairs_.swap(kept_);
+        changed_.clear();
     }
 
     // What a clone fixture was made from; a difference rebuilds the body's fixtures.
@@ -331,6 +336,7 @@ class RawClone {
             copy.clone->CreateFixture(&fd);
         }
         copy.fixtures = std::move(keys);
+        changed_.push_back(copy.clone);
     }
 
     void update(const b2Body& b, BodyCopy& copy, const engine::PhysicsWorld& defs) {
@@ -341,7 +347,10 @@ class RawClone {
         for (auto it = ours.rbegin(); it != ours.rend(); ++it) keys.push_back(keyOf(**it, defs));
         if (keys != copy.fixtures) rebuildFixtures(b, copy, std::move(keys));
         if (c.GetType() != b.GetType()) c.SetType(b.GetType());
-        if (c.IsEnabled() != b.IsEnabled()) c.SetEnabled(b.IsEnabled());
+        if (c.IsEnabled() != b.IsEnabled()) {
+            c.SetEnabled(b.IsEnabled());
+            changed_.push_back(&c);
+        }
         if (c.GetPosition() != b.GetPosition() || c.GetAngle() != b.GetAngle()) {
             if (b.GetType() == b2_staticBody)
                 teleports_.push_back({&c, b.GetPosition(), b.GetAngle()});
@@ -418,6 +427,7 @@ class RawClone {
     // sensors and solids, and its kinematic bodies (kept up by `sync`, outside the timed step).
     uint16 fixedSensorLayers_ = 0, fixedSolidLayers_ = 0;
     std::vector<const b2Body*> kinematic_;
+    std::vector<const b2Body*> changed_;  // made, given other shapes or filters, switched on or off
     long long pairsBegun_ = 0;
 };
 
