@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "engine/content/ContentLoader.h"
 #include "engine/content/TypeBuilder.h"
@@ -278,3 +279,73 @@ TEST_F(ContentTest, ATemplateIsReadWhenFirstBuiltNotWhenASceneNamesIt) {
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].message.find("not valid JSON"), std::string::npos);
 }
+
+namespace {
+
+/// Names of every entity depth first, with their parents and the references read, and the lines logged,
+/// of "scenes/<name>.json" loaded by a frame as the application loads it: spread over frames or not.
+std::pair<std::vector<std::string>, std::vector<std::string>> loadedByAFrame(const std::filesystem::path& root,
+                                                                             const std::string& name,
+                                                                             bool sliced) {
+    Engine engine;
+    engine.resources().setRoots({root.string()});
+    installContentLoading(engine);
+    // Any piece overruns this: one piece of the file per call of step.
+    engine.setSceneLoadSlice(sliced ? 1e-12 : 0);
+    LogCapture log;
+    engine.loadScene(name);
+    int calls = 0;
+    for (; engine.time().frameCount < 2; ++calls) engine.step(1 / 60.0);
+    std::vector<std::string> shape, lines;
+    std::function<void(const Entity&, int)> walk = [&](const Entity& e, int depth) {
+        std::string line = std::string(size_t(depth), ' ') + e.name();
+        if (const Holder* h = e.get<Holder>())
+            line += " target=" + (h->target ? h->target->name() : std::string("-")) + " awoke=" +
+                    std::to_string(h->awokeWithTarget);
+        shape.push_back(line);
+        for (const Entity* c : e.children()) walk(*c, depth + 1);
+    };
+    for (const Entity* r : engine.roots()) walk(*r, 0);
+    for (const LogLine& l : log.lines()) lines.push_back(l.text);
+    if (sliced) {
+        EXPECT_GT(calls, 4) << name << " was not built in pieces";
+    }
+    return {shape, lines};
+}
+
+TEST_F(ContentTest, ASceneBuiltInPiecesOverFramesIsTheSceneBuiltAtOnce) {
+    write("things/Bullet.json", R"({"name": "Bullet", "children": [{"name": "Tip"}]})");
+    write("scenes/Good.json", R"({"entities": [
+        {"name": "A", "components": [{"type": "Holder", "target": "Root/Mid/Leaf"}]},
+        {"name": "Root", "children": [{"name": "Mid", "children": [{"name": "Leaf", "id": "leaf"}]},
+                                      {"name": "Empty", "children": []}, {"name": "Last"}]},
+        {"template": "things/Bullet", "name": "Placed", "children": [{"name": "Extra"}]},
+        {"name": "B", "components": [{"type": "Holder", "target": "leaf"}]}
+    ]})");
+    // Problems deep in the tree, in a children list that is none, and in a reference: all named, in order.
+    write("scenes/Bad.json", R"({"entities": [
+        {"name": "A", "children": [{"name": "B", "children": [{"name": "C", "colour": 1}]}, {"name": "D"}]},
+        {"name": "E", "children": 3},
+        {"name": "F", "components": [{"type": "Holder", "target": "ghost", "speed": "fast"}]}
+    ]})");
+    for (const char* scene : {"Good", "Bad"}) {
+        auto atOnce = loadedByAFrame(root, scene, false);
+        auto sliced = loadedByAFrame(root, scene, true);
+        EXPECT_EQ(sliced.first, atOnce.first) << scene;
+        EXPECT_EQ(sliced.second, atOnce.second) << scene;
+        if (std::string(scene) == "Good") {
+            EXPECT_EQ(atOnce.first.size(), 10u);
+            EXPECT_TRUE(atOnce.second.empty());
+        } else {
+            EXPECT_TRUE(atOnce.first.empty());  // nothing of a broken file survives
+            ASSERT_EQ(atOnce.second.size(), 4u);
+            EXPECT_NE(atOnce.second[0].find("scenes/Bad.json:/entities/0/children/0/children/0/colour"),
+                      std::string::npos)
+                << atOnce.second[0];
+            EXPECT_NE(atOnce.second[1].find("/entities/1/children: expected an array"), std::string::npos)
+                << atOnce.second[1];
+        }
+    }
+}
+
+}  // namespace
