@@ -193,6 +193,11 @@ std::optional<std::string> jsonString(const Json& j, LoadContext& ctx) {
     return j.get<std::string>();
 }
 
+std::optional<std::string> jsonText(const Json& j) {
+    if (!j.is_string()) return std::nullopt;
+    return j.get<std::string>();
+}
+
 std::optional<int> jsonEnum(const Json& j, const std::vector<std::pair<std::string, int>>& names, LoadContext& ctx) {
     if (j.is_number_integer()) {
         // Compared at 64 bits: 4294967296 must not wrap onto 0.

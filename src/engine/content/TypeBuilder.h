@@ -75,6 +75,8 @@ std::optional<size_t> jsonArraySize(const Json& j, LoadContext& ctx);
 const Json& jsonAt(const Json& j, size_t index);
 /// The string, or nothing (and an error) when `j` is not a string.
 std::optional<std::string> jsonString(const Json& j, LoadContext& ctx);
+/// The string, or nothing (and no error) when `j` is not a string.
+std::optional<std::string> jsonText(const Json& j);
 /// An integer or one of the names; nothing (and an error listing the names) otherwise.
 std::optional<int> jsonEnum(const Json& j, const std::vector<std::pair<std::string, int>>& names, LoadContext& ctx);
 
@@ -121,6 +123,19 @@ template <class T, class... Extra>
 void readField(const Json& j, std::vector<T>& out, LoadContext& ctx, const Extra&... extra) {
     auto n = jsonArraySize(j, ctx);
     if (!n) return;
+    // A list of resources whose loader allows it is loaded side by side first; each element then comes from
+    // the cache as a lone one would.
+    if constexpr (requires { typename T::element_type; }) {
+        using R = std::remove_const_t<typename T::element_type>;
+        if (std::is_same_v<T, std::shared_ptr<typename T::element_type>> &&
+            ctx.resources().template loadsSideBySide<R>()) {
+            std::vector<std::string> paths;
+            for (size_t i = 0; i < *n; ++i)
+                if (auto path = jsonText(jsonAt(j, i)); path && Resources::isSafePath(*path))
+                    paths.push_back(*path);
+            ctx.resources().template loadAll<R>(paths);
+        }
+    }
     out.clear();
     // Sized before reading: deferred references keep the address of their element.
     out.resize(*n);

@@ -4,10 +4,23 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <system_error>
+#include <thread>
 
 #include "engine/core/Log.h"
 
 namespace engine {
+
+namespace {
+// A page has no threads to spare (the web build has none): there a list is loaded one file after another.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kThreads = false;
+#else
+constexpr bool kThreads = true;
+#endif
+// More workers than this only wait for the disk and each other.
+constexpr size_t kMaxWorkers = 8;
+}  // namespace
 
 Resources::Resources() {
     reader_ = [](const std::string& fullPath) -> std::optional<std::string> {
@@ -20,7 +33,7 @@ Resources::Resources() {
 }
 
 std::optional<std::pair<std::string, size_t>> Resources::readFileHead(const std::string& fullPath,
-                                                                       size_t maxBytes) const {
+                                                                      size_t maxBytes) const {
     if (ownReader_) {
         auto whole = reader_(fullPath);
         if (!whole) return std::nullopt;
@@ -54,9 +67,11 @@ bool Resources::isSafePath(std::string_view path) {
     return true;
 }
 
-std::optional<std::string> Resources::resolve(std::string_view path, const std::vector<std::string>& extensions) const {
+std::optional<std::string> Resources::resolve(std::string_view path,
+                                              const std::vector<std::string>& extensions) const {
     if (!isSafePath(path)) {
-        Log::error("resource path refused (must stay inside the content folder): '" + std::string(path) + "'");
+        Log::error("resource path refused (must stay inside the content folder): '" + std::string(path) +
+                   "'");
         return std::nullopt;
     }
     for (const std::string& root : roots_)
@@ -86,7 +101,8 @@ std::shared_ptr<void> Resources::loadErased(std::type_index type, std::string_vi
     if (auto it = cache_.find(key); it != cache_.end()) return it->second;
     auto loader = loaders_.find(type);
     if (loader == loaders_.end()) {
-        Log::error(std::string("no resource loader for ") + type.name() + " (asked for '" + std::string(path) + "')");
+        Log::error(std::string("no resource loader for ") + type.name() + " (asked for '" +
+                   std::string(path) + "')");
         return nullptr;
     }
     auto full = resolve(path, loader->second.extensions);
@@ -94,6 +110,53 @@ std::shared_ptr<void> Resources::loadErased(std::type_index type, std::string_vi
     auto asset = loader->second.load(*full, *this);
     if (asset) cache_[key] = asset;
     return asset;
+}
+
+std::vector<std::shared_ptr<void>> Resources::loadAllErased(std::type_index type,
+                                                            const std::vector<std::string>& paths) {
+    std::vector<std::shared_ptr<void>> out(paths.size());
+    auto loader = loaders_.find(type);
+    // Found in the cache, or resolved to a file that the workers load; the rest go one by one.
+    std::vector<std::pair<size_t, std::string>> toLoad;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        auto key = std::make_pair(type, paths[i]);
+        if (auto it = cache_.find(key); it != cache_.end()) {
+            out[i] = it->second;
+        } else if (loader == loaders_.end() || !loader->second.sideBySide) {
+            out[i] = loadErased(type, paths[i]);
+        } else if (auto full = resolve(paths[i], loader->second.extensions);
+                   full && std::none_of(toLoad.begin(), toLoad.end(),
+                                        [&](const auto& l) { return paths[l.first] == paths[i]; })) {
+            toLoad.emplace_back(i, *full);
+        }
+    }
+    std::vector<std::shared_ptr<void>> loaded(toLoad.size());
+    auto work = [&](size_t first, size_t step) {
+        for (size_t k = first; k < toLoad.size(); k += step)
+            loaded[k] = loader->second.load(toLoad[k].second, *this);
+    };
+    size_t workers = kThreads && toLoad.size() > 1
+                         ? std::min<size_t>({toLoad.size(), kMaxWorkers,
+                                             std::max(1u, std::thread::hardware_concurrency())})
+                         : 1;
+    std::vector<std::thread> threads;
+    size_t started = 1;
+    try {
+        for (; started < workers; ++started) threads.emplace_back(work, started, workers);
+    } catch (const std::system_error&) {
+        // No thread to spare: this one takes the shares of those that did not start.
+    }
+    for (size_t w = started; w < workers; ++w) work(w, workers);
+    work(0, workers);
+    for (std::thread& t : threads) t.join();
+    for (size_t k = 0; k < toLoad.size(); ++k)
+        if (loaded[k]) cache_[std::make_pair(type, paths[toLoad[k].first])] = loaded[k];
+    // Every path, the repeated ones too, as `load` would give it now.
+    for (size_t i = 0; i < paths.size(); ++i)
+        if (!out[i])
+            if (auto it = cache_.find(std::make_pair(type, paths[i])); it != cache_.end())
+                out[i] = it->second;
+    return out;
 }
 
 void Resources::update(long long frame) {

@@ -12,7 +12,8 @@ namespace engine {
 
 SkeletonSystem& SkeletonSystem::install(Engine& engine) {
     engine.resources().addLoader<SkeletonData>(
-        {".json"}, [](const std::string& fullPath, Resources& resources) -> std::shared_ptr<SkeletonData> {
+        {".json"},
+        [](const std::string& fullPath, Resources& resources) -> std::shared_ptr<SkeletonData> {
             auto text = resources.readFile(fullPath);
             if (!text) {
                 Log::error("skeleton: cannot read '" + fullPath + "'");
@@ -22,7 +23,9 @@ SkeletonSystem& SkeletonSystem::install(Engine& engine) {
             auto data = SkeletonData::parse(*text, resources.contentPath(fullPath), errors);
             for (const ContentError& e : errors) Log::error("skeleton: " + e.text());
             return data;
-        });
+        },
+        // Reading and parsing touch nothing shared: the ten characters' lists load side by side.
+        true);
     return engine.addSystem<SkeletonSystem>();
 }
 

@@ -1,9 +1,13 @@
 // Random ranges, smoothing and resource paths.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <set>
+#include <thread>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Smoothing.h"
@@ -70,6 +74,53 @@ TEST(ResourcesTest, ALoaderNamesItsFileByThePathUnderItsRoot) {
     const std::string elsewhere = (dir / "base2" / "hello.txt").string();
     EXPECT_EQ(engine.resources().contentPath(elsewhere), elsewhere);
     EXPECT_EQ(engine.resources().contentPath("elsewhere/v1.2/file"), "elsewhere/v1.2/file");
+}
+
+TEST(ResourcesTest, AListLoadsSideBySideToWhatLoadingOneByOneGives) {
+    support::TempDir temp("res");
+    std::filesystem::path dir = temp.path();
+    std::filesystem::create_directories(dir / "Texts");
+    for (const char* name : {"a", "b", "c", "d", "broken"})
+        std::ofstream(dir / "Texts" / (std::string(name) + ".txt")) << name;
+    // Side by side, and one after another on the calling thread: the same results either way.
+    for (bool sideBySide : {true, false}) {
+        Resources resources;
+        resources.setRoots({dir.string()});
+        std::atomic<int> calls{0};
+        std::mutex mutex;
+        std::set<std::thread::id> threads;
+        resources.addLoader<std::string>(
+            {".txt"},
+            [&](const std::string& path, Resources& r) -> std::shared_ptr<std::string> {
+                ++calls;
+                {
+                    std::lock_guard lock(mutex);
+                    threads.insert(std::this_thread::get_id());
+                }
+                auto text = r.readFile(path);
+                return text && *text != "broken" ? std::make_shared<std::string>(*text) : nullptr;
+            },
+            sideBySide);
+        auto cachedA = resources.load<std::string>("Texts/a");
+        auto list = resources.loadAll<std::string>(
+            {"Texts/b", "Texts/a", "Texts/c", "Texts/missing", "Texts/b", "Texts/broken", "Texts/d"});
+        ASSERT_EQ(list.size(), 7u);
+        EXPECT_EQ(list[1], cachedA);
+        EXPECT_EQ(list[0], list[4]);
+        EXPECT_EQ(list[3], nullptr);
+        EXPECT_EQ(list[5], nullptr);
+        for (size_t i : {0, 2, 6}) {
+            ASSERT_NE(list[i], nullptr) << i;
+            EXPECT_EQ(list[i], resources.load<std::string>(std::string("Texts/") + *list[i])) << i;
+        }
+        EXPECT_EQ(*list[6], "d");
+        // a (before the list), then b, c, broken and d once each; only the broken one is tried again.
+        EXPECT_EQ(calls, 5);
+        EXPECT_EQ(resources.loadsSideBySide<std::string>(), sideBySide);
+        if (!sideBySide) {
+            EXPECT_EQ(threads, std::set<std::thread::id>{std::this_thread::get_id()});
+        }
+    }
 }
 
 TEST(ResourcesTest, BackgroundLoadsFinishInALaterFrame) {
