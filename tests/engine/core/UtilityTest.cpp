@@ -109,7 +109,7 @@ TEST(ResourcesTest, AListLoadsSideBySideToWhatLoadingOneByOneGives) {
         EXPECT_EQ(list[0], list[4]);
         EXPECT_EQ(list[3], nullptr);
         EXPECT_EQ(list[5], nullptr);
-        for (size_t i : {0, 2, 6}) {
+        for (size_t i : {size_t{0}, size_t{2}, size_t{6}}) {
             ASSERT_NE(list[i], nullptr) << i;
             EXPECT_EQ(list[i], resources.load<std::string>(std::string("Texts/") + *list[i])) << i;
         }
