@@ -290,14 +290,16 @@ void Engine::flushDestroyed() {
                           [&](const std::unique_ptr<Component>& c) { return inDying(c.get()); });
         }
         std::erase_if(roots_, [](Entity* r) { return r->destroying_; });
-        std::erase_if(entities_, [&](const std::unique_ptr<Entity>& e) {
-            if (!e->destroying_) return false;
-            // An entity marked during this round's hooks keeps its memory until the next round.
-            for (const auto& c : e->components_)
+        // An entity marked during this round's hooks keeps its memory until the next round.
+        auto freed = [&](const Entity& e) {
+            if (!e.destroying_) return false;
+            for (const auto& c : e.components_)
                 if (!inDying(c.get())) return false;
-            if (e->listedMoved_) std::erase(moved_, e.get());
             return true;
-        });
+        };
+        // In one pass before the frees: an unload frees thousands of entities, many of them just moved.
+        std::erase_if(moved_, [&](Entity* e) { return freed(*e); });
+        std::erase_if(entities_, [&](const std::unique_ptr<Entity>& e) { return freed(*e); });
     }
     std::erase_if(scheduled_, [](const Scheduled& s) { return !s.engineOwned && !s.owner; });
 }
