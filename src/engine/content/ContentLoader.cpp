@@ -22,13 +22,10 @@ struct SceneDocument {
     std::vector<ContentError> errors;
     IncludeOrigins origins;
 
-    bool current(const Resources& resources) const {
-        if (!read) return false;
-        for (const IncludeOrigins::Source& s : origins.sources()) {
-            auto full = resources.resolve(s.name, {".json"});
-            if (full != s.fullPath || (full ? resources.readFile(*full) : std::nullopt) != s.text) return false;
-        }
-        return true;
+    /// True when `source` (one of `origins.sources()`) is still found where and as it was.
+    static bool current(const Resources& resources, const IncludeOrigins::Source& source) {
+        auto full = resources.resolve(source.name, {".json"});
+        return full == source.fullPath && (full ? resources.readFile(*full) : std::nullopt) == source.text;
     }
     void readFrom(Resources& resources, const std::string& name) {
         errors.clear();
@@ -357,6 +354,7 @@ public:
     /// Builds the next piece; true once the whole file is built.
     bool next() {
         switch (stage_) {
+            case Stage::Check: check(); break;
             case Stage::Read: read(); break;
             case Stage::Entities: buildOne(); break;
             case Stage::Resolve:
@@ -379,7 +377,7 @@ public:
 private:
     // A reference costs a lookup and a small call; this many take about as long as one entity.
     static constexpr size_t kReferencesPerPiece = 32;
-    enum class Stage { Read, Entities, Resolve, Done };
+    enum class Stage { Check, Read, Entities, Resolve, Done };
     /// Entities of one array under way: the file's "entities", or an entity's "children".
     struct Level {
         const Json* list;
@@ -390,10 +388,26 @@ private:
         int pathSteps;  // steps of the JSON pointer that the level entered
     };
 
+    /// Looks at one file of the scene as read last time, a piece each (the screens alone are 110 KB): the
+    /// document is read again as soon as one is not found where and as it was.
+    void check() {
+        if (!doc_) {
+            doc_ = engine_.resources().load<SceneDocument>("scenes/" + name_);
+            if (!doc_) doc_ = std::make_shared<SceneDocument>();  // no such scene: not kept
+            if (!doc_->read) stage_ = Stage::Read;
+            return;
+        }
+        const std::vector<IncludeOrigins::Source>& sources = doc_->origins.sources();
+        if (checked_ < sources.size() && SceneDocument::current(engine_.resources(), sources[checked_])) {
+            ++checked_;
+            return;
+        }
+        if (checked_ < sources.size()) doc_->read = false;
+        stage_ = Stage::Read;
+    }
+
     void read() {
-        doc_ = engine_.resources().load<SceneDocument>("scenes/" + name_);
-        if (!doc_) doc_ = std::make_shared<SceneDocument>();  // no such scene: not kept
-        if (!doc_->current(engine_.resources())) doc_->readFrom(engine_.resources(), name_);
+        if (!doc_->read) doc_->readFrom(engine_.resources(), name_);
         errors_.insert(errors_.end(), doc_->errors.begin(), doc_->errors.end());
         if (!doc_->json) {
             stage_ = Stage::Done;
@@ -454,8 +468,9 @@ private:
     Engine& engine_;
     std::string name_;
     std::string path_;
-    Stage stage_ = Stage::Read;
+    Stage stage_ = Stage::Check;
     std::shared_ptr<SceneDocument> doc_;
+    size_t checked_ = 0;  // files of the document found as they were
     std::optional<LoadContext> ctx_;
     std::vector<Level> stack_;
     std::vector<Entity*> built_;
