@@ -496,7 +496,7 @@ void SpriteAtlas::pack(std::vector<std::pair<Sprite, Image>>& painted) {
     pages_.clear();
     sprites_.clear();
     pixelsDropped_ = false;
-    std::vector<int> pageHeights;
+    std::vector<int> pageHeights, pageWidths;
     int cx = kPageSize, cy = 0, shelf = 0;
     for (size_t idx : order) {
         Sprite& sprite = painted[idx].first;
@@ -508,6 +508,7 @@ void SpriteAtlas::pack(std::vector<std::pair<Sprite, Image>>& painted) {
         }
         if (pageHeights.empty() || cy + h > kPageSize) {
             pageHeights.push_back(0);
+            pageWidths.push_back(0);
             cx = cy = shelf = 0;
         }
         sprite.page = static_cast<int>(pageHeights.size()) - 1;
@@ -516,11 +517,18 @@ void SpriteAtlas::pack(std::vector<std::pair<Sprite, Image>>& painted) {
         cx += w;
         shelf = std::max(shelf, h);
         pageHeights.back() = std::max(pageHeights.back(), cy + h);
+        pageWidths.back() = std::max(pageWidths.back(), cx);
     }
     // Pages are only as tall as their content, in whole rows of 64. A power of two is not needed: the pages
     // are never mipmapped nor repeated by the sampler, and GL ES 2 and WebGL take any size then; rounding up
-    // to one doubled the page (and the start's memory) the moment the sprites outgrew 512 rows.
-    for (int used : pageHeights) pages_.emplace_back(kPageSize, std::max(64, (used + 63) / 64 * 64));
+    // to one doubled the page (and the start's memory) the moment the sprites outgrew 512 rows. Across, a
+    // page takes the power of two that holds its shelves (the built-in sprites alone need 256 columns, not
+    // 2048): a column then still maps to an exact coordinate, as on a full page.
+    for (size_t i = 0; i < pageHeights.size(); ++i) {
+        int width = 64;
+        while (width < pageWidths[i] && width < kPageSize) width *= 2;
+        pages_.emplace_back(width, std::max(64, (pageHeights[i] + 63) / 64 * 64));
+    }
     for (auto& [sprite, image] : painted) {
         const std::vector<uint8_t>& px = image.bytes();
         sprite.opaque = true;
@@ -532,7 +540,7 @@ void SpriteAtlas::pack(std::vector<std::pair<Sprite, Image>>& painted) {
         padded.blit(image, kPadding, kPadding);
         padded.extrude(kPadding);
         pages_[static_cast<size_t>(sprite.page)].blit(padded, sprite.x - kPadding, sprite.y - kPadding);
-        auto pw = static_cast<float>(kPageSize),
+        auto pw = static_cast<float>(pages_[static_cast<size_t>(sprite.page)].width()),
              ph = static_cast<float>(pages_[static_cast<size_t>(sprite.page)].height());
         sprite.u0 = static_cast<float>(sprite.x) / pw;
         sprite.v0 = static_cast<float>(sprite.y) / ph;
