@@ -84,7 +84,10 @@ constexpr NumberRange kRotationRange{-kMaxRotation, kMaxRotation};
 constexpr NumberRange kScaleRange{-kMaxScale, kMaxScale};
 
 void readTransformAndFlags(const Json& j, Entity& e, LoadContext& ctx, bool allowId) {
-    for (const auto& [key, value] : j.items()) {
+    for (const auto& [keyText, value] : j.items()) {
+        // Compared as views: their lengths first, and most keys differ in length.
+        const std::string_view key = keyText;
+        if (key == "components" || key == "children") continue;
         LoadContext::Scope s = ctx.at(key);
         if (key == "name") {
             std::string name;
@@ -158,9 +161,9 @@ void readComponents(const Json& list, Entity& e, LoadContext& ctx) {
         }
         Component* c = e.add(*type);
         for (const auto& [key, value] : cj.items()) {
-            if (key == "type" || isComment(key)) continue;
+            if (std::string_view(key) == "type" || isComment(key)) continue;
             LoadContext::Scope sk = ctx.at(key);
-            if (key == "enabled") {
+            if (std::string_view(key) == "enabled") {
                 bool enabled = true;
                 readField(value, enabled, ctx);
                 c->setEnabled(enabled);
@@ -210,9 +213,10 @@ Entity* buildTemplateInstance(const Json& j, Entity* parent, LoadContext& ctx, i
     for (ContentError& err : inner) ctx.error("in template '" + path + "': " + err.text());
     if (!e) return nullptr;
     for (const auto& [key, value] : j.items()) {
-        if (key == "template" || key == "children" || isComment(key)) continue;
-        static const char* allowed[] = {"name", "tag", "id", "active", "layer", "position", "rotation", "scale"};
-        if (std::find(std::begin(allowed), std::end(allowed), key) == std::end(allowed)) {
+        if (std::string_view(key) == "template" || std::string_view(key) == "children" || isComment(key)) continue;
+        static constexpr std::string_view allowed[] = {"name",  "tag",      "id",       "active",
+                                                       "layer", "position", "rotation", "scale"};
+        if (std::find(std::begin(allowed), std::end(allowed), std::string_view(key)) == std::end(allowed)) {
             LoadContext::Scope s = ctx.at(key);
             ctx.error("'" + key + "' cannot be set on a template instance (only name, tag, id, active, layer, "
                       "position, rotation, scale and children)");
@@ -231,9 +235,9 @@ Entity* buildTemplateInstance(const Json& j, Entity* parent, LoadContext& ctx, i
 /// Reads the keys and components of an entity into `e`; returns its "children", which the caller builds.
 const Json* readEntityOwn(const Json& j, Entity& e, LoadContext& ctx) {
     for (const auto& [key, value] : j.items()) {
-        static const char* known[] = {"name", "tag", "id", "active", "layer", "position",
-                                      "rotation", "scale", "components", "children"};
-        if (!isComment(key) && std::find(std::begin(known), std::end(known), key) == std::end(known)) {
+        static constexpr std::string_view known[] = {"name",     "tag",   "id",         "active",  "layer",
+                                                     "position", "rotation", "scale", "components", "children"};
+        if (!isComment(key) && std::find(std::begin(known), std::end(known), std::string_view(key)) == std::end(known)) {
             LoadContext::Scope s = ctx.at(key);
             ctx.error("unknown entity key '" + key + "'");
         }
