@@ -37,9 +37,10 @@
 
 namespace engine {
 
-/// Work per slice of a scene load spread over frames (Engine::setSceneLoadSlice), seconds: a quarter of a
-/// millisecond, so that with the piece that overruns it a slice stays well under a millisecond here.
-inline constexpr double kSceneLoadSlice = 0.25e-3;
+/// Work per slice of a scene load spread over frames (Engine::setSceneLoadSlice), seconds: a tenth of a
+/// millisecond, so that with the piece that overruns it (the largest, a segment placed, takes about half a
+/// millisecond here) a slice stays under a millisecond even on a busy machine.
+inline constexpr double kSceneLoadSlice = 0.1e-3;
 
 /// A scene being built into the engine one piece at a time. The engine holds activation while it builds, so
 /// a piece creates entities and components but runs no hook.
