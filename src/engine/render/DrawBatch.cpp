@@ -45,6 +45,25 @@ double clippedArea(SDL_FPoint a, SDL_FPoint b, SDL_FPoint c, float w, float h) {
     return std::abs(twice) / 2;
 }
 
+// Turns the page coordinates `uv` of an upright quad (top-left first, clockwise) into those of `own`, which
+// holds part of the page: true when SDL's software renderer then copies the very pixels it would copy from
+// the page. It takes the rectangle from the top-left and bottom-right coordinates times the texture's size,
+// truncated; a power-of-two texture gives back exactly the whole pixels it is handed.
+bool ownRect(const SpriteAtlas::OpaqueTexture& own, Vec2 uv[4]) {
+    auto pw = static_cast<float>(own.pageWidth), ph = static_cast<float>(own.pageHeight);
+    int x = static_cast<int>(uv[0].x * pw), y = static_cast<int>(uv[0].y * ph);
+    int w = static_cast<int>(uv[2].x * pw - static_cast<float>(x)),
+        h = static_cast<int>(uv[2].y * ph - static_cast<float>(y));
+    if (w < 1 || h < 1 || x < own.x || y < own.y || x + w > own.x + own.used[0] ||
+        y + h > own.y + own.used[1])
+        return false;
+    auto tw = static_cast<float>(own.width), th = static_cast<float>(own.height);
+    float u0 = static_cast<float>(x - own.x) / tw, u1 = static_cast<float>(x - own.x + w) / tw;
+    float v0 = static_cast<float>(y - own.y) / th, v1 = static_cast<float>(y - own.y + h) / th;
+    uv[0] = {u0, v0}, uv[1] = {u1, v0}, uv[2] = {u1, v1}, uv[3] = {u0, v1};
+    return true;
+}
+
 }  // namespace
 
 SDL_Color toSdlColor(Color c) {
@@ -161,6 +180,12 @@ void DrawBatch::sprite(const Sprite& s, const Affine2& toScreen, const float r[4
     if (cy0 > cy1) std::swap(cy0, cy1);
 
     SDL_Texture* tex = atlas_.texture(s.page);
+    // Unblended, a whole opaque picture drawn upright comes from its own texture in the screen's format where
+    // it has one (see SpriteAtlas::setOpaqueFormat): the same pixels, stretched straight onto the screen.
+    bool upright =
+        toScreen.a > 0 && toScreen.b == 0 && toScreen.c == 0 && toScreen.d < 0 && r[2] > 0 && r[3] > 0;
+    const SpriteAtlas::OpaqueTexture* own =
+        !blending_ && amount >= 1 && !s.sliced() && upright ? atlas_.opaqueTexture(s) : nullptr;
     SDL_Color c = toSdlColor(tint);
     // Without rotation the cell edges are put on whole pixels: neighbouring cells then meet exactly,
     // also where SDL's software renderer draws each cell as a blit with rounded edges.
@@ -184,6 +209,10 @@ void DrawBatch::sprite(const Sprite& s, const Affine2& toScreen, const float r[4
             Vec2 p[4] = {snap(toScreen.apply({lo_x, hi_y})), snap(toScreen.apply({hi_x, hi_y})),
                          snap(toScreen.apply({hi_x, lo_y})), snap(toScreen.apply({lo_x, lo_y}))};
             Vec2 uv[4] = {{u(lo_x), v(hi_y)}, {u(hi_x), v(hi_y)}, {u(hi_x), v(lo_y)}, {u(lo_x), v(lo_y)}};
+            if (own && ownRect(*own, uv)) {
+                quad(own->texture, p, uv, c);
+                continue;
+            }
             quad(tex, p, uv, c);
         }
     }

@@ -25,6 +25,7 @@ RenderSystem::RenderSystem(SDL_Renderer* renderer, SDL_Surface* drawnInto)
     : renderer_(renderer), drawnInto_(drawnInto) {
     // The built-in sprites reach the renderer at the first draw, unless an atlas loaded before replaces them.
     if (renderer_) batch_ = std::make_unique<DrawBatch>(renderer_, atlas_);
+    if (drawnInto_) atlas_.setOpaqueFormat(drawnInto_->format->format);
 }
 
 RenderSystem::~RenderSystem() { atlas_.releaseTextures(); }

@@ -642,6 +642,70 @@ bool readExactly(SDL_RWops* rw, char* out, size_t size) {
 
 }  // namespace
 
+struct SpriteAtlas::OpaqueCopy {
+    std::string name;
+    /// Where on the page: the sprite with the padding around it.
+    int x = 0, y = 0, w = 0, h = 0;
+    /// The texture's size: the powers of two that hold it.
+    int tw = 0, th = 0, pageWidth = 0, pageHeight = 0;
+    /// Rows of `tw` pixels, straight RGBA.
+    std::vector<uint8_t> pixels;
+};
+
+std::vector<SpriteAtlas::OpaqueCopy> SpriteAtlas::opaqueCopies(
+    int page, int pageWidth, int pageHeight,
+    const std::map<std::string, Sprite, std::less<>>& sprites) const {
+    std::vector<OpaqueCopy> out;
+    if (!opaqueFormat_) return out;
+    for (const auto& [name, s] : sprites) {
+        if (!s.opaque || s.page != page || isBuiltIn(name)) continue;
+        OpaqueCopy c;
+        c.name = name;
+        c.x = std::max(0, s.x - kPadding);
+        c.y = std::max(0, s.y - kPadding);
+        c.w = std::min(pageWidth, s.x + s.width + kPadding) - c.x;
+        c.h = std::min(pageHeight, s.y + s.height + kPadding) - c.y;
+        if (c.w < 1 || c.h < 1) continue;
+        c.tw = c.th = 1;
+        while (c.tw < c.w) c.tw *= 2;
+        while (c.th < c.h) c.th *= 2;
+        c.pageWidth = pageWidth;
+        c.pageHeight = pageHeight;
+        c.pixels.resize(static_cast<size_t>(c.tw) * static_cast<size_t>(c.th) * 4);
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+void SpriteAtlas::copyOpaque(std::vector<OpaqueCopy>& copies, const uint8_t* pixels, int pitch, int y,
+                             int rows, SDL_Renderer* renderer,
+                             std::map<std::string, OpaqueTexture, std::less<>>& into) {
+    for (OpaqueCopy& c : copies) {
+        int from = std::max(y, c.y), to = std::min(y + rows, c.y + c.h);
+        for (int row = from; row < to; ++row)
+            std::memcpy(c.pixels.data() + static_cast<size_t>(row - c.y) * static_cast<size_t>(c.tw) * 4,
+                        pixels + static_cast<ptrdiff_t>(row - y) * pitch + static_cast<ptrdiff_t>(c.x) * 4,
+                        static_cast<size_t>(c.w) * 4);
+        if (c.y + c.h <= y || c.y + c.h > y + rows) continue;
+        // Its last row is in: the texture is made, in the screen's format.
+        std::vector<uint8_t> converted(c.pixels.size());
+        SDL_Texture* t = SDL_CreateTexture(renderer, opaqueFormat_, SDL_TEXTUREACCESS_STATIC, c.tw, c.th);
+        if (t &&
+            SDL_ConvertPixels(c.tw, c.th, SDL_PIXELFORMAT_ABGR8888, c.pixels.data(), c.tw * 4, opaqueFormat_,
+                              converted.data(), c.tw * 4) == 0 &&
+            SDL_UpdateTexture(t, nullptr, converted.data(), c.tw * 4) == 0) {
+            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+            if (auto old = into.find(c.name); old != into.end()) SDL_DestroyTexture(old->second.texture);
+            into[c.name] = {t, c.x, c.y, {c.w, c.h}, c.tw, c.th, c.pageWidth, c.pageHeight};
+        } else if (t) {
+            // The sprite is drawn from its page, as without a texture of its own.
+            SDL_DestroyTexture(t);
+        }
+        c.pixels = {};
+    }
+}
+
 bool SpriteAtlas::streamBaked(const std::string& baked, std::string_view recipeText, SDL_Renderer* renderer) {
     SDL_RWops* rw = SDL_RWFromFile(baked.c_str(), "rb");
     if (!rw) return false;
@@ -664,6 +728,7 @@ bool SpriteAtlas::streamBaked(const std::string& baked, std::string_view recipeT
         want *= 8;
     }
     std::vector<SDL_Texture*> textures;
+    std::map<std::string, OpaqueTexture, std::less<>> opaqueTextures;
     bool ok = tableEnd > 0 && SDL_RWseek(rw, static_cast<Sint64>(tableEnd), RW_SEEK_SET) >= 0;
     // Rows go from the file to the texture a band at a time: the page is never held whole in memory, which
     // halves the start's peak and saves touching megabytes of fresh pages.
@@ -682,20 +747,26 @@ bool SpriteAtlas::streamBaked(const std::string& baked, std::string_view recipeT
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
         band.resize(static_cast<size_t>(w) * 4 * kBandRows);
+        std::vector<OpaqueCopy> copies = opaqueCopies(static_cast<int>(i), w, h, sprites);
         for (int y = 0; ok && y < h; y += kBandRows) {
             int rows = std::min(kBandRows, h - y);
             SDL_Rect rect{0, y, w, rows};
             ok = readExactly(rw, band.data(), static_cast<size_t>(w) * 4 * static_cast<size_t>(rows)) &&
                  SDL_UpdateTexture(t, &rect, band.data(), w * 4) == 0;
+            if (ok)
+                copyOpaque(copies, reinterpret_cast<const uint8_t*>(band.data()), w * 4, y, rows, renderer,
+                           opaqueTextures);
         }
     }
     SDL_RWclose(rw);
     if (!ok) {
         for (SDL_Texture* t : textures) SDL_DestroyTexture(t);
+        for (auto& [name, t] : opaqueTextures) SDL_DestroyTexture(t.texture);
         return false;
     }
     releaseTextures();
     textures_ = std::move(textures);
+    opaqueTextures_ = std::move(opaqueTextures);
     sprites_ = std::move(sprites);
     // The pages stay listed, without pixels, as after `dropPixels`.
     pages_.assign(sizes.size(), Image());
@@ -766,9 +837,17 @@ bool SpriteAtlas::upload(SDL_Renderer* renderer) {
         SDL_UpdateTexture(t, nullptr, img.bytes().data(), img.width() * 4);
         SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        std::vector<OpaqueCopy> copies =
+            opaqueCopies(static_cast<int>(textures_.size()), img.width(), img.height(), sprites_);
+        copyOpaque(copies, img.bytes().data(), img.width() * 4, 0, img.height(), renderer, opaqueTextures_);
         textures_.push_back(t);
     }
     return true;
+}
+
+const SpriteAtlas::OpaqueTexture* SpriteAtlas::opaqueTexture(const Sprite& sprite) const {
+    auto it = opaqueTextures_.find(sprite.name);
+    return it == opaqueTextures_.end() ? nullptr : &it->second;
 }
 
 SDL_Texture* SpriteAtlas::texture(int page) const {
@@ -779,6 +858,8 @@ SDL_Texture* SpriteAtlas::texture(int page) const {
 void SpriteAtlas::releaseTextures() {
     for (SDL_Texture* t : textures_) SDL_DestroyTexture(t);
     textures_.clear();
+    for (auto& [name, t] : opaqueTextures_) SDL_DestroyTexture(t.texture);
+    opaqueTextures_.clear();
 }
 
 }  // namespace engine

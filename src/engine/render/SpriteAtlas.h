@@ -2,6 +2,7 @@
 // vector painter, packs them onto pages and hands out sprites by name.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -73,6 +74,24 @@ class SpriteAtlas {
     bool upload(SDL_Renderer* renderer);
     /// Texture of a page after `upload`, or null.
     SDL_Texture* texture(int page) const;
+    /// Opaque sprites also get a texture of their own in `format` (an SDL pixel format: that of the picture
+    /// in memory a software renderer draws into), made by the next `upload` or load onto a renderer: drawn
+    /// unblended, such a sprite is then stretched straight into the picture instead of through a copy the
+    /// size of the screen converted pixel by pixel. 0, the default: none.
+    void setOpaqueFormat(uint32_t format) { opaqueFormat_ = format; }
+    /// An opaque sprite's texture of its own: the part of its page around it, from the top-left corner of a
+    /// texture whose sides are powers of two.
+    struct OpaqueTexture {
+        SDL_Texture* texture = nullptr;
+        /// Where the part starts on the page, and its size, pixels.
+        int x = 0, y = 0, used[2] = {0, 0};
+        /// The texture's size, pixels.
+        int width = 0, height = 0;
+        /// The page's size, pixels.
+        int pageWidth = 0, pageHeight = 0;
+    };
+    /// The texture of its own of opaque sprite `sprite` (see setOpaqueFormat), or null.
+    const OpaqueTexture* opaqueTexture(const Sprite& sprite) const;
     /// Destroys the page textures; call before the renderer that made them is destroyed.
     void releaseTextures();
     /// Frees the CPU copy of the pages once they are uploaded (or when nothing draws): the sprites stay, but
@@ -84,10 +103,19 @@ class SpriteAtlas {
     /// `loadBaked` from the file `baked` straight into textures of `renderer`; false, keeping the atlas as it
     /// was, when the file is missing, malformed or baked from other recipes, or the renderer refuses.
     bool streamBaked(const std::string& baked, std::string_view recipeText, SDL_Renderer* renderer);
+    /// The opaque sprites' own textures (see setOpaqueFormat) from page `page`, of which `rows` rows from
+    /// row `y` are given (straight RGBA, `pitch` bytes a row); made once the last of their rows is given.
+    struct OpaqueCopy;
+    void copyOpaque(std::vector<OpaqueCopy>& copies, const uint8_t* pixels, int pitch, int y, int rows,
+                    SDL_Renderer* renderer, std::map<std::string, OpaqueTexture, std::less<>>& into);
+    std::vector<OpaqueCopy> opaqueCopies(int page, int pageWidth, int pageHeight,
+                                         const std::map<std::string, Sprite, std::less<>>& sprites) const;
 
     std::map<std::string, Sprite, std::less<>> sprites_;
     std::vector<Image> pages_;
     std::vector<SDL_Texture*> textures_;
+    uint32_t opaqueFormat_ = 0;
+    std::map<std::string, OpaqueTexture, std::less<>> opaqueTextures_;
     std::vector<std::string> errors_;
     bool pixelsDropped_ = false;
 };

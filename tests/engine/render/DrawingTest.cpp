@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "engine/render/CameraView.h"
 #include "engine/render/DrawBatch.h"
@@ -210,6 +211,32 @@ TEST(FrameClockTest, TimeInTheBackgroundIsNotOneLongFrame) {
     EXPECT_NEAR(FrameClock::waitFor(0.004, 60), 1.0 / 60 - 0.004, 1e-12);
     EXPECT_EQ(FrameClock::waitFor(0.03, 60), 0);
     EXPECT_EQ(FrameClock::waitFor(0.001, -1), 0);
+}
+
+TEST(DrawBatchTest, AnOpaquePictureFromItsOwnTextureDrawsTheSamePixelsAsFromItsPage) {
+    const char* recipes = R"({"sprites": {
+        "sky": {"size": [16, 256], "layers": [{"shape": "rect", "rect": [0, 0, 16, 256], "fill": ["#5ab4f0", "#e6f6ff"]}]},
+        "ring": {"size": [16, 16], "layers": [{"shape": "circle", "center": [8, 8], "radius": 6, "fill": "#ff0000"}]}}})";
+    // Stretched over the canvas and beyond its edges, and onto part of it, with blending off as a sky is.
+    const float rects[][4] = {{0, 0, 64, 64}, {-7.5f, -3.25f, 80, 71}, {5, 9, 23.5f, 41}};
+    for (const auto& r : rects) {
+        std::vector<uint8_t> pictures[2];
+        for (bool own : {false, true}) {
+            Canvas canvas;
+            canvas.atlas.loadText(recipes, "inline");
+            canvas.atlas.setOpaqueFormat(own ? SDL_PIXELFORMAT_ARGB8888 : 0);
+            canvas.atlas.upload(canvas.renderer);
+            EXPECT_EQ(canvas.atlas.opaqueTexture(*canvas.atlas.find("sky")) != nullptr, own);
+            EXPECT_EQ(canvas.atlas.opaqueTexture(*canvas.atlas.find("ring")), nullptr);
+            canvas.batch->setBlending(false);
+            canvas.batch->sprite(*canvas.atlas.find("sky"), canvas.toScreen, r, {1, 1, 1, 1});
+            canvas.batch->setBlending(true);
+            canvas.batch->flush();
+            const auto* px = static_cast<const uint8_t*>(canvas.surface->pixels);
+            pictures[own].assign(px, px + canvas.surface->pitch * canvas.surface->h);
+        }
+        EXPECT_EQ(pictures[0], pictures[1]) << r[0] << " " << r[1] << " " << r[2] << " " << r[3];
+    }
 }
 
 TEST(ScreenshotTest, WritesWhatWasDrawnAsAnOpaquePng) {
