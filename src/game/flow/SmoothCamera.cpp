@@ -300,8 +300,7 @@ Vec3 SmoothCamera::frameStretch(const PlayerController& player, float realDt) {
     screenSize(w, h);
     float a = static_cast<float>(w) / static_cast<float>(h);
     float canvasHeight = engine::UICanvas::visibleSize(w, h).y;
-    float band = canvasHeight / 2 - (engine::UICanvas::kReferenceHeight / 2 - topReserve);
-    float shown = 1.0f - std::clamp(band / canvasHeight, 0.0f, 0.5f);
+    float shown = 1.0f - std::clamp(topReserve / canvasHeight, 0.0f, 0.5f);
     float height = std::max({baseHeight_, (need.hi.y - need.lo.y) / shown, (need.hi.x - need.lo.x) / a});
     height = std::min(height, baseHeight_ * std::max(1.0f, maxZoomOut));
     float halfW = height * a / 2, halfH = height / 2;

@@ -57,9 +57,8 @@ class SmoothCamera : public engine::Component {
     float groundShown = 1.0f;
     /// World units added either side of an enemy's body box: its drawn back and gun arm reach past it.
     float bodyReach = 0.4f;
-    /// Canvas units below the top of the UI's 1280×720 reference area kept clear of targets: the pause
-    /// button, the ammunition strip and the boss's health bar sit there. On a screen taller than 16:9 the
-    /// canvas shows more above that area, and the band grows by as much.
+    /// Canvas units below the top of the screen kept clear of targets: the pause button, the ammunition
+    /// strip and the boss's health bar are pinned there, at the same depth whatever the screen's shape.
     float topReserve = 100.0f;
     /// World units before a stretch's first node over which the framing eases in as the player comes; 0
     /// frames a stretch from its first node on.
