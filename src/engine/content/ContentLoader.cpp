@@ -487,6 +487,16 @@ void buildWhole(SceneFileBuild& build) {
     }
 }
 
+/// The problems of a built scene file, placed in the parts that hold them; when there is any, nothing built
+/// of the file is kept.
+std::vector<ContentError> keepWholeOrNothing(Engine& engine, SceneFileBuild& build) {
+    std::vector<ContentError> errors = std::move(build.errors());
+    for (ContentError& e : errors) build.document().origins.relocate(e, build.path());
+    if (!errors.empty())
+        for (Entity* e : build.built()) engine.destroy(e);
+    return errors;
+}
+
 /// A scene loaded for play, a piece per call: a file with any problem logs every one of them and leaves
 /// nothing of it.
 class SceneLoadBuild final : public SceneBuild {
@@ -494,10 +504,7 @@ public:
     SceneLoadBuild(Engine& engine, const std::string& name) : engine_(engine), build_(engine, name) {}
     bool buildNext() override {
         if (!build_.next()) return false;
-        std::vector<ContentError>& errors = build_.errors();
-        for (ContentError& e : errors) build_.document().origins.relocate(e, build_.path());
-        if (!errors.empty())
-            for (Entity* e : build_.built()) engine_.destroy(e);
+        std::vector<ContentError> errors = keepWholeOrNothing(engine_, build_);
         for (const ContentError& err : errors) Log::error(err.text());
         ok_ = errors.empty();
         return true;
@@ -524,10 +531,7 @@ std::vector<ContentError> loadSceneFile(Engine& engine, const std::string& name)
     engine.holdActivation();
     SceneFileBuild build(engine, name);
     buildWhole(build);
-    std::vector<ContentError> errors = std::move(build.errors());
-    for (ContentError& e : errors) build.document().origins.relocate(e, build.path());
-    if (!errors.empty())
-        for (Entity* e : build.built()) engine.destroy(e);
+    std::vector<ContentError> errors = keepWholeOrNothing(engine, build);
     engine.releaseActivation();
     return errors;
 }

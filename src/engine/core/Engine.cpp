@@ -442,15 +442,19 @@ void Engine::setSceneLoader(SceneLoader loader) {
     };
 }
 
-bool Engine::loadSceneNow(const std::string& name) {
-    if (!inSceneLoad_) finishSceneLoad();
+std::unique_ptr<SceneBuild> Engine::replaceScene(const std::string& name) {
     unloadScene();
     sceneName_ = name;
-    std::unique_ptr<SceneBuild> build;
-    if (!sceneBuilder_)
+    if (!sceneBuilder_) {
         Log::error("no scene loader: cannot load scene '" + name + "'");
-    else
-        build = sceneBuilder_(*this, name);
+        return nullptr;
+    }
+    return sceneBuilder_(*this, name);
+}
+
+bool Engine::loadSceneNow(const std::string& name) {
+    if (!inSceneLoad_) finishSceneLoad();
+    std::unique_ptr<SceneBuild> build = replaceScene(name);
     if (!build) return false;
     holdActivation();
     while (!build->buildNext()) {
@@ -475,12 +479,7 @@ void Engine::runSceneLoad(double budgetSeconds) {
     while (!done) {
         switch (load.stage) {
             case SceneLoad::Stage::Unload:
-                unloadScene();
-                sceneName_ = load.name;
-                if (sceneBuilder_)
-                    load.build = sceneBuilder_(*this, load.name);
-                else
-                    Log::error("no scene loader: cannot load scene '" + load.name + "'");
+                load.build = replaceScene(load.name);
                 if (!load.build) {
                     done = true;
                     break;

@@ -203,6 +203,8 @@ private:
     bool hasScheduled(const Component* owner, std::string_view name) const;
     void stopRoutines(const Component* owner, RoutineId id);
     void unloadScene();
+    /// Unloads the scene and begins building `name` in its place; null (after logging why) when it cannot.
+    std::unique_ptr<SceneBuild> replaceScene(const std::string& name);
     /// A scene load spread over calls of `step`.
     struct SceneLoad {
         enum class Stage { Unload, Build, Awake } stage = Stage::Unload;

@@ -629,6 +629,15 @@ bool readBakedTable(BakedReader& r, std::string_view recipeText,
            sprites.find(SpriteAtlas::kDisc) != sprites.end();
 }
 
+// A texture the atlas draws from: blended, sampled linearly. Null (SDL says why) when the renderer refuses.
+SDL_Texture* drawnTexture(SDL_Renderer* renderer, uint32_t format, int width, int height) {
+    SDL_Texture* t = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STATIC, width, height);
+    if (!t) return nullptr;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    return t;
+}
+
 // Reads `size` bytes of `rw` into `out`, however SDL splits the reads.
 bool readExactly(SDL_RWops* rw, char* out, size_t size) {
     while (size > 0) {
@@ -689,13 +698,11 @@ void SpriteAtlas::copyOpaque(std::vector<OpaqueCopy>& copies, const uint8_t* pix
         if (c.y + c.h <= y || c.y + c.h > y + rows) continue;
         // Its last row is in: the texture is made, in the screen's format.
         std::vector<uint8_t> converted(c.pixels.size());
-        SDL_Texture* t = SDL_CreateTexture(renderer, opaqueFormat_, SDL_TEXTUREACCESS_STATIC, c.tw, c.th);
+        SDL_Texture* t = drawnTexture(renderer, opaqueFormat_, c.tw, c.th);
         if (t &&
             SDL_ConvertPixels(c.tw, c.th, SDL_PIXELFORMAT_ABGR8888, c.pixels.data(), c.tw * 4, opaqueFormat_,
                               converted.data(), c.tw * 4) == 0 &&
             SDL_UpdateTexture(t, nullptr, converted.data(), c.tw * 4) == 0) {
-            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-            SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
             if (auto old = into.find(c.name); old != into.end()) SDL_DestroyTexture(old->second.texture);
             into[c.name] = {t, c.x, c.y, {c.w, c.h}, c.tw, c.th, c.pageWidth, c.pageHeight};
         } else if (t) {
@@ -736,16 +743,13 @@ bool SpriteAtlas::streamBaked(const std::string& baked, std::string_view recipeT
     std::vector<char> band;
     for (size_t i = 0; ok && i < sizes.size(); ++i) {
         auto [w, h] = sizes[i];
-        SDL_Texture* t =
-            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, w, h);
+        SDL_Texture* t = drawnTexture(renderer, SDL_PIXELFORMAT_ABGR8888, w, h);
         if (!t) {
             Log::error(std::string("sprite atlas: cannot create a page texture: ") + SDL_GetError());
             ok = false;
             break;
         }
         textures.push_back(t);
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
         band.resize(static_cast<size_t>(w) * 4 * kBandRows);
         std::vector<OpaqueCopy> copies = opaqueCopies(static_cast<int>(i), w, h, sprites);
         for (int y = 0; ok && y < h; y += kBandRows) {
@@ -827,16 +831,13 @@ bool SpriteAtlas::upload(SDL_Renderer* renderer) {
     if (pixelsDropped_) return !textures_.empty();
     releaseTextures();
     for (const Image& img : pages_) {
-        SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC,
-                                           img.width(), img.height());
+        SDL_Texture* t = drawnTexture(renderer, SDL_PIXELFORMAT_ABGR8888, img.width(), img.height());
         if (!t) {
             Log::error(std::string("sprite atlas: cannot create a page texture: ") + SDL_GetError());
             releaseTextures();
             return false;
         }
         SDL_UpdateTexture(t, nullptr, img.bytes().data(), img.width() * 4);
-        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
         std::vector<OpaqueCopy> copies =
             opaqueCopies(static_cast<int>(textures_.size()), img.width(), img.height(), sprites_);
         copyOpaque(copies, img.bytes().data(), img.width() * 4, 0, img.height(), renderer, opaqueTextures_);
